@@ -1,0 +1,210 @@
+#include "core.h"
+
+#include "call_state.h"
+#include "engines.h"
+#include "process.h"
+#include "relay.h"
+#include "runner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#ifndef __linux__
+#include <QCoreApplication>
+#endif
+
+#include <thread>
+
+namespace Core {
+namespace {
+
+// The running executable. On Linux it is known without a QCoreApplication.
+QString runningExecutable() {
+#ifdef __linux__
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+#else
+    return QCoreApplication::applicationFilePath();
+#endif
+}
+
+// Runs `work` on a thread of its own (an engine call has no time limit, so none may wait for a
+// free thread) and hands its outcome to `done` on the receiver's thread. Once the call is
+// cancelled, `done` receives Cancelled, even when the work finished first.
+template <class T>
+Call started(QObject* receiver, Done<T> done, std::function<Result<T>(const Call&, const Relay&)> work) {
+    const Call call(std::make_shared<Call::State>());
+    const Relay relay(receiver);
+    std::thread([call, relay, done = std::move(done), work = std::move(work)]() mutable {
+        Result<T> result = work(call, relay);
+        relay.finish([call, done = std::move(done), result = std::move(result)]() mutable {
+            if (call.cancelled()) {
+                done(Cancelled{});
+            } else {
+                done(std::move(result));
+            }
+        });
+    }).detach();
+    return call;
+}
+
+template <class R>
+Call single(const QStringList& arguments, QObject* receiver, Done<R> done) {
+    return started<R>(receiver, std::move(done),
+                      [arguments](const Call& call, const Relay&) { return one<R>(call, arguments); });
+}
+
+// The "Not checked" answers for every listed file after the accepted ones.
+Checked stoppedEarly(QList<Answer> answers, const QStringList& names) {
+    for (qsizetype at = answers.size(); at < names.size(); ++at) {
+        answers.append(Answer::nothing(names.at(at)));
+    }
+    return {std::move(answers), QStringLiteral("The check stopped early")};
+}
+
+Result<Checked> checked(const Call& call, const Relay& relay, const QStringList& files, const Progress& progress) {
+    QStringList names;
+    QList<Answer> answers;
+    QString summary;
+    bool done = false;
+
+    const std::optional<Failure> failure = ask(call, {QStringLiteral("check")}, files, [&](const Output& output) {
+        const Line& line = output.line;
+        if (line.files) {
+            names = *line.files;
+        } else if (!line.done.value_or(false)) {
+            std::optional<Answer> answer = fromObject<Answer>(output.object);
+            if (!answer) {
+                return std::optional<Failure>(Broken{QStringLiteral("an answer did not decode")});
+            }
+            if (answers.size() >= names.size() || answer->file != names.at(answers.size()) || !answer->sound()) {
+                return std::optional<Failure>(nothing());
+            }
+            answers.append(std::move(*answer));
+        } else {
+            done = true;
+            summary = line.summary.value_or(QString());
+        }
+        if (progress) {
+            relay.post([call, progress, accepted = int(answers.size()), total = int(names.size())] {
+                if (!call.cancelled()) {
+                    progress(accepted, total);
+                }
+            });
+        }
+        return std::optional<Failure>();
+    });
+
+    if (failure) {
+        if (isCancelled(*failure)) {
+            return Cancelled{};
+        }
+        if (names.isEmpty()) {
+            if (std::holds_alternative<Trouble>(*failure)) {
+                return *failure;
+            }
+            return nothing();
+        }
+        return stoppedEarly(std::move(answers), names);
+    }
+    if (names.isEmpty()) {
+        return nothing();
+    }
+    if (answers.size() < names.size() || !done) {
+        return stoppedEarly(std::move(answers), names);
+    }
+    return Checked{std::move(answers), summary};
+}
+
+Sealed notSealed(const QString& path) {
+    Sealed sealed;
+    sealed.file = path;
+    sealed.name = nameOf(path);
+    sealed.ok = false;
+    sealed.error = QStringLiteral("This file was not sealed. Try again.");
+    return sealed;
+}
+
+Result<QList<Sealed>> sealed(const Call& call, const QStringList& arguments, const QStringList& files) {
+    QList<Sealed> results;
+    const std::optional<Failure> failure = ask(call, arguments, files, [&](const Output& output) {
+        if (std::optional<Sealed> record = fromObject<Sealed>(output.object)) {
+            results.append(std::move(*record));
+        }
+        return std::optional<Failure>();
+    });
+    if (failure) {
+        return *failure;
+    }
+    QSet<QString> answered;
+    for (const Sealed& record : results) {
+        answered.insert(record.file);
+    }
+    for (const QString& path : files) {
+        if (!answered.contains(path)) {
+            results.append(notSealed(path));
+        }
+    }
+    return results;
+}
+
+}  // namespace
+
+const QString& program() {
+    // Never destroyed: worker threads may still start an engine while the application exits.
+    static const QString* const path = new QString(
+        QDir::cleanPath(QFileInfo(runningExecutable()).absolutePath() + QStringLiteral("/../..")) +
+        QStringLiteral("/Contents/Helpers/corvellseal"));
+    return *path;
+}
+
+const Trouble& nothing() {
+    static const Trouble* const generic = new Trouble{QStringLiteral(
+        "Tolvane could not finish this. Nothing was confirmed. Try again, and if it keeps happening, install "
+        "Tolvane again.")};
+    return *generic;
+}
+
+Call state(QObject* receiver, Done<Desk> done) {
+    return single<Desk>({QStringLiteral("state")}, receiver, std::move(done));
+}
+
+Call practice(bool on, QObject* receiver, Done<Desk> done) {
+    return single<Desk>({on ? QStringLiteral("practice") : QStringLiteral("stop-practice")}, receiver,
+                        std::move(done));
+}
+
+Call plan(const QString& line, QObject* receiver, Done<Plan> done) {
+    return single<Plan>({QStringLiteral("read-line"), QStringLiteral("--line"), line}, receiver, std::move(done));
+}
+
+Call join(const QString& line, const QString& department, QObject* receiver, Done<Desk> done) {
+    return single<Desk>(
+        {QStringLiteral("join"), QStringLiteral("--line"), line, QStringLiteral("--department"), department},
+        receiver, std::move(done));
+}
+
+Call check(const QStringList& files, Progress progress, QObject* receiver, Done<Checked> done) {
+    return started<Checked>(receiver, std::move(done),
+                            [files, progress = std::move(progress)](const Call& call, const Relay& relay) {
+                                return checked(call, relay, files, progress);
+                            });
+}
+
+Call seal(const QStringList& files, const std::optional<QString>& what, const QString& madeFor,
+          const QString& madeBy, QObject* receiver, Done<QList<Sealed>> done) {
+    QStringList arguments{QStringLiteral("seal"), QStringLiteral("--made-for"), madeFor,
+                          QStringLiteral("--made-by"), madeBy};
+    if (what && !what->isEmpty()) {
+        arguments << QStringLiteral("--what") << *what;
+    }
+    return started<QList<Sealed>>(receiver, std::move(done), [arguments, files](const Call& call, const Relay&) {
+        return sealed(call, arguments, files);
+    });
+}
+
+void terminateAll() {
+    Process::terminateAll();
+}
+
+}  // namespace Core

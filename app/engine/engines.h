@@ -1,0 +1,9 @@
+#pragma once
+
+namespace Core {
+
+// Terminates every engine that is still running, for when the application quits: no engine is
+// left behind once the window has closed. Safe from any thread.
+void terminateAll();
+
+}  // namespace Core

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "records.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLatin1StringView>
+
+#include <optional>
+
+// The one set of decoding rules every record follows: a required key must be present, not null
+// and of its type; an optional key may be absent or null and then reads as empty; a key of the
+// wrong type, required or not, makes the whole record undecodable; other keys are ignored.
+class Fields final {
+public:
+    explicit Fields(const QJsonObject& object) : object_(object) {}
+
+    template <class T>
+    void required(QLatin1StringView key, T& into) {
+        const QJsonValue value = object_.value(key);
+        if (!read(value, into)) {
+            ok_ = false;
+        }
+    }
+
+    template <class T>
+    void optional(QLatin1StringView key, std::optional<T>& into) {
+        const QJsonValue value = object_.value(key);
+        if (value.isUndefined() || value.isNull()) {
+            return;
+        }
+        T parsed;
+        if (read(value, parsed)) {
+            into = std::move(parsed);
+        } else {
+            ok_ = false;
+        }
+    }
+
+    // The record, when every key read well.
+    template <class R>
+    std::optional<R> result(R record) const {
+        if (!ok_) {
+            return std::nullopt;
+        }
+        return record;
+    }
+
+private:
+    static bool read(const QJsonValue& value, QString& into);
+    static bool read(const QJsonValue& value, bool& into);
+    static bool read(const QJsonValue& value, QStringList& into);
+    static bool read(const QJsonValue& value, Rows& into);
+    static bool read(const QJsonValue& value, Answer::Content& into);
+
+    const QJsonObject& object_;
+    bool ok_ = true;
+};

@@ -1,0 +1,135 @@
+#include "process.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The engines that have not been reaped yet. Never destroyed, since worker threads may still
+// use it while the application exits.
+struct Registry {
+    std::mutex mutex;
+    std::unordered_set<Process*> live;
+};
+
+Registry& registry() {
+    static Registry* const engines = new Registry;
+    return *engines;
+}
+
+// The spawn settings: no signal blocked and every signal at its default, whatever this thread
+// blocks or the application ignores, so that SIGTERM always reaches the engine.
+class SpawnSettings final {
+public:
+    explicit SpawnSettings(int output) {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+        posix_spawnattr_init(&attributes_);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes_, &none);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigdefault(&attributes_, &all);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnSettings() {
+        posix_spawnattr_destroy(&attributes_);
+        posix_spawn_file_actions_destroy(&actions_);
+    }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+    const posix_spawn_file_actions_t* actions() const { return &actions_; }
+    const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attributes_;
+};
+
+}  // namespace
+
+std::optional<Pipe> Pipe::open(int flags) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | flags) != 0) {
+        return std::nullopt;
+    }
+    return Pipe{Fd(ends[0]), Fd(ends[1])};
+}
+
+std::optional<Process::Started> Process::start(const QString& program, const QStringList& arguments) {
+    std::optional<Pipe> output = Pipe::open();
+    if (!output) {
+        return std::nullopt;
+    }
+
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<QByteArray> encoded{path};
+    for (const QString& argument : arguments) {
+        encoded.push_back(argument.toUtf8());
+    }
+    std::vector<char*> argv;
+    for (QByteArray& argument : encoded) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    const SpawnSettings settings(output->write.get());
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.constData(), settings.actions(), settings.attributes(), argv.data(), environ) != 0) {
+        return std::nullopt;
+    }
+    output->write.close();
+
+    auto process = std::make_shared<Process>(pid);
+    {
+        std::lock_guard lock(registry().mutex);
+        registry().live.insert(process.get());
+    }
+    std::thread([process] { process->reap(); }).detach();
+    return Started{process, std::move(output->read)};
+}
+
+void Process::terminateAll() {
+    std::lock_guard lock(registry().mutex);
+    for (Process* process : registry().live) {
+        process->terminate();
+    }
+}
+
+void Process::terminate() {
+    std::lock_guard lock(mutex_);
+    if (!ended_) {
+        ::kill(pid_, SIGTERM);
+    }
+}
+
+void Process::reap() {
+    // Wait without reaping first, so that the id stays ours until `ended_` is set under the lock.
+    siginfo_t info;
+    while (::waitid(P_PID, pid_, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    {
+        std::lock_guard lock(mutex_);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        ended_ = true;
+    }
+    std::lock_guard lock(registry().mutex);
+    registry().live.erase(this);
+}

@@ -1,0 +1,42 @@
+#include "relay.h"
+
+// Lives as long as the relay's receiver, or until its last call, and tells the mailbox.
+class Relay::Anchor final : public QObject {
+public:
+    Anchor(QObject* receiver, std::shared_ptr<Mailbox> mailbox) : QObject(receiver), mailbox_(std::move(mailbox)) {}
+
+    ~Anchor() override {
+        std::lock_guard lock(mailbox_->mutex);
+        mailbox_->receiver = nullptr;
+        mailbox_->anchor = nullptr;
+    }
+
+private:
+    std::shared_ptr<Mailbox> mailbox_;
+};
+
+Relay::Relay(QObject* receiver) : mailbox_(std::make_shared<Mailbox>()) {
+    mailbox_->receiver = receiver;
+    mailbox_->anchor = new Anchor(receiver, mailbox_);
+}
+
+void Relay::post(std::function<void()> call) const {
+    std::lock_guard lock(mailbox_->mutex);
+    if (mailbox_->receiver) {
+        QMetaObject::invokeMethod(mailbox_->receiver, std::move(call), Qt::QueuedConnection);
+    }
+}
+
+void Relay::finish(std::function<void()> call) const {
+    post([mailbox = mailbox_, call = std::move(call)] {
+        QObject* anchor = nullptr;
+        {
+            std::lock_guard lock(mailbox->mutex);
+            anchor = mailbox->anchor;
+        }
+        // Deleting the anchor closes the mailbox; only then may `call` do anything, even
+        // destroy the receiver.
+        delete anchor;
+        call();
+    });
+}

@@ -1,0 +1,153 @@
+#include "fake_engine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace fake {
+namespace {
+
+QString helpers() {
+    return QFileInfo(enginePath()).absolutePath();
+}
+
+QString argumentsPath() {
+    return helpers() + "/arguments";
+}
+
+QString pidPath() {
+    return helpers() + "/pid";
+}
+
+QByteArray quoted(const QString& path) {
+    QByteArray bytes = path.toUtf8();
+    bytes.replace("'", "'\\''");
+    return "'" + bytes + "'";
+}
+
+void write(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !file.setPermissions(permissions) || !file.commit()) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+}
+
+void writeScript(const QByteArray& body) {
+    QDir().mkpath(helpers());
+    QFile::remove(argumentsPath());
+    QFile::remove(pidPath());
+    const QByteArray script = "#!/bin/sh\nprintf '%s\\0' \"$@\" > " + quoted(argumentsPath()) + "\necho $$ > " +
+                              quoted(pidPath() + ".new") + "\nmv " + quoted(pidPath() + ".new") + " " +
+                              quoted(pidPath()) + "\n" + body;
+    write(enginePath(), script,
+          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+              QFileDevice::ExeGroup);
+}
+
+// Every install gets an output file of its own, so that an engine still running keeps reading
+// the output it was started with.
+QString freshOutputPath() {
+    static int installs = 0;
+    return helpers() + QString("/output-%1").arg(++installs);
+}
+
+QByteArray joined(const QList<QByteArray>& lines) {
+    QByteArray output;
+    for (const QByteArray& line : lines) {
+        output += line + '\n';
+    }
+    return output;
+}
+
+}  // namespace
+
+QString enginePath() {
+    return Core::program();
+}
+
+void install(const Script& script) {
+    QDir().mkpath(helpers());
+    const QString output = freshOutputPath();
+    write(output, script.output, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray body = "cat " + quoted(output) + "\n";
+    switch (script.then) {
+    case Then::exits:
+        body += "exit " + QByteArray::number(script.status) + "\n";
+        break;
+    case Then::stalls:
+        body += "exec sleep 1000000\n";
+        break;
+    case Then::dies:
+        body += "kill -KILL $$\n";
+        break;
+    }
+    writeScript(body);
+}
+
+void prints(const QList<QByteArray>& lines, int status) {
+    install({joined(lines), Then::exits, status});
+}
+
+void stalls(const QList<QByteArray>& lines) {
+    install({joined(lines), Then::stalls});
+}
+
+void printsHugeLine(qint64 bytes) {
+    writeScript("head -c " + QByteArray::number(bytes) + " /dev/zero | tr '\\000' x\n");
+}
+
+void printsEndlessLine() {
+    writeScript("tr '\\000' x < /dev/zero\n");
+}
+
+void printsForever(const QByteArray& line) {
+    QDir().mkpath(helpers());
+    const QString output = freshOutputPath();
+    write(output, line + '\n', QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeScript("while cat " + quoted(output) + "; do :; done\n");
+}
+
+void exitsAtOnce() {
+    writeScript("exit 0\n");
+}
+
+void notExecutable() {
+    QDir().mkpath(helpers());
+    write(enginePath(), "#!/bin/sh\nexit 0\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void missing() {
+    QFile::remove(enginePath());
+}
+
+QStringList arguments() {
+    QFile file(argumentsPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QList<QByteArray> parts = file.readAll().split('\0');
+    parts.removeLast();  // every argument ends with a NUL, so the last part is empty
+    QStringList result;
+    for (const QByteArray& part : parts) {
+        result << QString::fromUtf8(part);
+    }
+    return result;
+}
+
+qint64 pid() {
+    QFile file(pidPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    return file.readAll().trimmed().toLongLong();
+}
+
+bool gone(qint64 pid) {
+    return !QFileInfo::exists(QString("/proc/%1").arg(pid));
+}
+
+}  // namespace fake
