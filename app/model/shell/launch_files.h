@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// The files a launch names on its command line, as URLs: paths (relative ones taken from
+// `folder`) and URLs as given. Options are skipped; after "--" every argument is a path.
+QList<QUrl> launchFiles(const QStringList& arguments, const QString& folder);
+
+// The paths of the file URLs among `urls`, in order.
+QStringList localPaths(const QList<QUrl>& urls);

@@ -1,0 +1,19 @@
+#include "system_desktop.h"
+
+#include "open_panel.h"
+#include "show_in_file_manager.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+
+void SystemDesktop::openFile(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void SystemDesktop::showFile(const QString& path) {
+    showInFileManager(path);
+}
+
+std::optional<QList<QUrl>> SystemDesktop::chooseFiles(bool folders, const QString& confirm) {
+    return OpenPanel::run(folders, confirm, QApplication::activeWindow());
+}

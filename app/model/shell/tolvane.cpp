@@ -1,0 +1,68 @@
+#include "tolvane.h"
+
+#include "engines.h"
+#include "delegate.h"
+#include "launch_files.h"
+#include "single_instance.h"
+#include "window.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace {
+
+// The token a launcher hands the program it starts, so that its window may come to the front.
+// Read before Qt starts, since Qt removes the X11 one from the environment.
+QString activationToken() {
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const QString token = qEnvironmentVariable(name);
+        if (!token.isEmpty()) {
+            return token;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Tolvane::Tolvane(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Tolvane"));
+    setDesktopFileName(QStringLiteral("org.tolvane.Tolvane"));
+    setWindowIcon(QIcon(QStringLiteral(":/tolvane/icon.png")));
+    // Tolvane has a light look only: Fusion with its own light palette, not the desktop's.
+    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    setPalette(style()->standardPalette());
+}
+
+int Tolvane::run(int argc, char** argv, const Content& content) {
+    const QString token = activationToken();
+    Tolvane application(argc, argv);
+    const QList<QUrl> urls = launchFiles(arguments().mid(1), QDir::currentPath());
+
+    SingleInstance instance;
+    switch (instance.start(localPaths(urls), token)) {
+    case SingleInstance::Launch::handedOff:
+        return 0;
+    case SingleInstance::Launch::unanswered:
+        return 1;
+    case SingleInstance::Launch::first:
+        break;
+    }
+
+    Delegate::opened(urls);
+    Window window(content(Delegate::model()));
+    connect(&instance, &SingleInstance::received, &window, [&window](const QStringList& paths, const QString& token) {
+        window.bringToFront(token);
+        QList<QUrl> urls;
+        for (const QString& path : paths) {
+            urls.append(QUrl::fromLocalFile(path));
+        }
+        Delegate::opened(urls);
+    });
+    // No engine outlives the application.
+    connect(&application, &QCoreApplication::aboutToQuit, [] { Core::terminateAll(); });
+    window.show();
+    return exec();
+}

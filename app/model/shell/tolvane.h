@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QApplication>
+#include <QWidget>
+
+#include <functional>
+
+class Model;
+
+// The application: the light look whatever the desktop's theme, one Tolvane per user, and the
+// one window around the content it is given.
+class Tolvane final : public QApplication {
+    Q_OBJECT
+
+public:
+    // Makes the window's content for the one model.
+    using Content = std::function<QWidget*(Model&)>;
+
+    Tolvane(int& argc, char** argv);
+
+    // The whole program: returns its exit status.
+    static int run(int argc, char** argv, const Content& content);
+};
