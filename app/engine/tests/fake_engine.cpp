@@ -49,9 +49,12 @@ void writeScript(const QByteArray& body) {
 }
 
 // Every install gets an output file of its own, so that an engine still running keeps reading
-// the output it was started with.
+// the output it was started with. Older outputs are removed: one that is open stays readable.
 QString freshOutputPath() {
     static int installs = 0;
+    for (const QString& old : QDir(helpers()).entryList({"output-*"}, QDir::Files)) {
+        QFile::remove(helpers() + "/" + old);
+    }
     return helpers() + QString("/output-%1").arg(++installs);
 }
 

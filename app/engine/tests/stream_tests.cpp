@@ -1,0 +1,250 @@
+#include "core.h"
+#include "fake_engine.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray listed(const QStringList& files) {
+    QByteArray line = R"({"files":[)";
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        line += (i ? "," : "") + ('"' + files[i].toUtf8() + '"');
+    }
+    return line + "]}";
+}
+
+QByteArray verified(const QString& file) {
+    return R"({"file":")" + file.toUtf8() + R"(","name":"n","status":"VERIFIED","ok":true,"label":"Verified","reason":"R"})";
+}
+
+QByteArray changed(const QString& file) {
+    return R"({"file":")" + file.toUtf8() + R"(","name":"n","status":"CHANGED","ok":false,"label":"Changed","reason":"R"})";
+}
+
+const QByteArray finished = R"({"done":true,"summary":"2 files are what their seals say."})";
+const QString stoppedEarly = "The check stopped early";
+
+struct Report {
+    int done;
+    int total;
+    bool onMainThread;
+    bool operator==(const Report&) const = default;
+};
+
+struct Checking {
+    Result<Core::Checked> result;
+    QList<Report> reports;
+};
+
+Checking check(const QStringList& files) {
+    QList<Report> reports;
+    Result<Core::Checked> result = fake::await<Core::Checked>([&](QObject* receiver, Core::Done<Core::Checked> done) {
+        return Core::check(
+            files,
+            [&](int accepted, int total) {
+                reports.append({accepted, total, QThread::currentThread() == QCoreApplication::instance()->thread()});
+            },
+            receiver, done);
+    });
+    return {std::move(result), reports};
+}
+
+QStringList statuses(const Core::Checked& checked) {
+    QStringList result;
+    for (const Answer& answer : checked.answers) {
+        result << answer.file + ":" + answer.status;
+    }
+    return result;
+}
+
+Result<QList<Sealed>> seal(const QStringList& files, const std::optional<QString>& what = std::nullopt) {
+    return fake::await<QList<Sealed>>([&](QObject* receiver, Core::Done<QList<Sealed>> done) {
+        return Core::seal(files, what, "Bob Client", "Ann Maker", receiver, done);
+    });
+}
+
+TEST(Check, PassesTheFilesAfterTheSeparator) {
+    fake::prints({listed({"/a", "-b"}), verified("/a"), verified("-b"), finished});
+    const Checking checking = check({"/a", "-b"});
+    ASSERT_TRUE(checking.result.ok());
+    EXPECT_EQ(fake::arguments(), QStringList({"window", "check", "--", "/a", "-b"}));
+}
+
+TEST(Check, ACompleteRunKeepsTheEnginesSummary) {
+    fake::prints({listed({"/d/1", "/d/2"}), verified("/d/1"), changed("/d/2"), finished});
+    const Checking checking = check({"/d"});
+    ASSERT_TRUE(checking.result.ok());
+    const Core::Checked& checked = checking.result.value();
+    EXPECT_EQ(statuses(checked), QStringList({"/d/1:VERIFIED", "/d/2:CHANGED"}));
+    EXPECT_EQ(checked.summary, "2 files are what their seals say.");
+    EXPECT_EQ(checking.reports, QList<Report>({{0, 2, true}, {1, 2, true}, {2, 2, true}, {2, 2, true}}));
+}
+
+TEST(Check, ADoneLineWithoutSummaryGivesAnEmptyOne) {
+    fake::prints({listed({"/a"}), verified("/a"), R"({"done":true})"});
+    const Checking checking = check({"/a"});
+    ASSERT_TRUE(checking.result.ok());
+    EXPECT_EQ(checking.result.value().summary, "");
+    EXPECT_EQ(checking.result.value().answers.size(), 1);
+}
+
+TEST(Check, AnEngineThatStopsEarlyGivesNotCheckedAnswersForTheRest) {
+    struct Case {
+        const char* what;
+        QList<QByteArray> output;
+        QStringList statuses;
+    };
+    const QStringList three = {"/1", "/2", "/3"};
+    const QList<Case> cases = {
+        {"exits", {listed(three), verified("/1"), changed("/2")}, {"/1:VERIFIED", "/2:CHANGED", "/3:NOTHING"}},
+        {"no done line", {listed(three), verified("/1"), verified("/2"), verified("/3")},
+         {"/1:VERIFIED", "/2:VERIFIED", "/3:VERIFIED"}},
+        {"out of order", {listed(three), verified("/2"), verified("/1"), finished}, {"/1:NOTHING", "/2:NOTHING", "/3:NOTHING"}},
+        {"unsound", {listed(three), verified("/1"), R"({"file":"/2","name":"n","status":"VERIFIED","ok":false,"label":"Verified","reason":"R"})", finished},
+         {"/1:VERIFIED", "/2:NOTHING", "/3:NOTHING"}},
+        {"undecodable answer", {listed(three), verified("/1"), R"({"file":"/2"})", finished}, {"/1:VERIFIED", "/2:NOTHING", "/3:NOTHING"}},
+        {"not json", {listed(three), verified("/1"), "{oops", finished}, {"/1:VERIFIED", "/2:NOTHING", "/3:NOTHING"}},
+        {"error line", {listed(three), R"({"error":"The engine gave up."})", finished}, {"/1:NOTHING", "/2:NOTHING", "/3:NOTHING"}},
+        {"one answer too many", {listed({"/1"}), verified("/1"), verified("/1"), finished}, {"/1:VERIFIED"}},
+        {"case differs", {listed({"/A"}), verified("/a"), finished}, {"/A:NOTHING"}},
+    };
+    for (const Case& c : cases) {
+        fake::prints(c.output);
+        const Checking checking = check(three);
+        ASSERT_TRUE(checking.result.ok()) << c.what;
+        EXPECT_EQ(statuses(checking.result.value()), c.statuses) << c.what;
+        EXPECT_EQ(checking.result.value().summary, stoppedEarly) << c.what;
+    }
+}
+
+TEST(Check, NotCheckedAnswersAreTheApplicationsOwn) {
+    fake::prints({listed({"/x/Lease.pdf"})});
+    const Checking checking = check({"/x"});
+    ASSERT_TRUE(checking.result.ok());
+    const Answer& answer = checking.result.value().answers.at(0);
+    EXPECT_EQ(answer.name, "Lease.pdf");
+    EXPECT_EQ(answer.label, "Not checked");
+}
+
+TEST(Check, ALaterFileListReplacesTheFirst) {
+    fake::prints({listed({"/1", "/2"}), listed({"/9"}), verified("/9"), finished});
+    const Checking checking = check({"/1"});
+    ASSERT_TRUE(checking.result.ok());
+    EXPECT_EQ(statuses(checking.result.value()), QStringList({"/9:VERIFIED"}));
+    EXPECT_EQ(checking.reports.at(1), (Report{0, 1, true}));
+}
+
+TEST(Check, BeforeTheFileListFailuresReachTheCaller) {
+    struct Case {
+        QList<QByteArray> output;
+        QString sentence;
+    };
+    const QList<Case> cases = {
+        {{R"({"error":"This Mac cannot check files yet."})", listed({"/a"})}, "This Mac cannot check files yet."},
+        {{}, Core::nothing().words},
+        {{verified("/a")}, Core::nothing().words},
+        {{"garbage", listed({"/a"})}, Core::nothing().words},
+        {{R"({"done":true,"summary":"Nothing."})"}, Core::nothing().words},
+    };
+    for (const Case& c : cases) {
+        fake::prints(c.output);
+        const Checking checking = check({"/a"});
+        ASSERT_FALSE(checking.result.ok());
+        EXPECT_EQ(sentence(checking.result.failure()), c.sentence);
+    }
+}
+
+TEST(Check, AHugeLineAfterTheListGivesThePartialResult) {
+    fake::install({listed({"/1", "/2"}) + "\n" + verified("/1") + "\n" + QByteArray(64 * 1024 * 1024 + 1, 'x')});
+    const Checking checking = check({"/1", "/2"});
+    ASSERT_TRUE(checking.result.ok());
+    EXPECT_EQ(statuses(checking.result.value()), QStringList({"/1:VERIFIED", "/2:NOTHING"}));
+}
+
+TEST(Check, CancelledWhileTheEngineWorksGivesNoResult) {
+    fake::stalls({listed({"/1", "/2"}), verified("/1")});
+    QObject receiver;
+    std::optional<Result<Core::Checked>> outcome;
+    QList<Report> reports;
+    const Call call = Core::check(
+        {"/1", "/2"}, [&](int done, int total) { reports.append({done, total, true}); }, &receiver,
+        [&](Result<Core::Checked> result) { outcome.emplace(std::move(result)); });
+    QDeadlineTimer deadline(60'000);
+    while (reports.size() < 2 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    ASSERT_EQ(reports.size(), 2);
+    call.cancel();
+    while (!outcome && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    ASSERT_TRUE(outcome);
+    ASSERT_FALSE(outcome->ok());
+    EXPECT_TRUE(isCancelled(outcome->failure()));
+}
+
+TEST(Seal, PassesTheTextsAndWhatOnlyWhenGiven) {
+    fake::prints({});
+    seal({"/a"}, QString("Lease 2024"));
+    EXPECT_EQ(fake::arguments(), QStringList({"window", "seal", "--made-for", "Bob Client", "--made-by", "Ann Maker",
+                                              "--what", "Lease 2024", "--", "/a"}));
+    seal({"/a"}, QString(""));
+    EXPECT_EQ(fake::arguments(),
+              QStringList({"window", "seal", "--made-for", "Bob Client", "--made-by", "Ann Maker", "--", "/a"}));
+    seal({"/a", "/b"});
+    EXPECT_EQ(fake::arguments(), QStringList({"window", "seal", "--made-for", "Bob Client", "--made-by", "Ann Maker",
+                                              "--", "/a", "/b"}));
+}
+
+TEST(Seal, FilesTheEngineDidNotAnswerForAreNotSealed) {
+    fake::prints({R"({"file":"/f/1.pdf","name":"1.pdf","ok":true,"out":"/f/1 sealed.pdf"})",
+                  R"({"progress":"ignored"})",
+                  R"({"file":"/g.pdf","name":"g.pdf","ok":false,"error":"It is open elsewhere."})",
+                  R"({"file":"/f/2.pdf","name":"2.pdf","ok":true})"});
+    const Result<QList<Sealed>> result = seal({"/f", "/g.pdf", "/h.pdf", "/h.pdf"});
+    ASSERT_TRUE(result.ok());
+    QStringList files;
+    for (const Sealed& sealed : result.value()) {
+        files << sealed.file;
+    }
+    EXPECT_EQ(files, QStringList({"/f/1.pdf", "/g.pdf", "/f/2.pdf", "/f", "/h.pdf", "/h.pdf"}));
+    EXPECT_EQ(result.value().at(1).error, "It is open elsewhere.");
+
+    const Sealed& folder = result.value().at(3);
+    EXPECT_EQ(folder.name, "f");
+    EXPECT_FALSE(folder.ok);
+    EXPECT_FALSE(folder.out || folder.outName || folder.note);
+    EXPECT_EQ(folder.error, "This file was not sealed. Try again.");
+}
+
+TEST(Seal, AnEngineThatPrintsNothingSealsNothing) {
+    fake::exitsAtOnce();
+    const Result<QList<Sealed>> result = seal({"/a", "/b"});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 2);
+    EXPECT_EQ(result.value().at(0).file, "/a");
+    EXPECT_EQ(result.value().at(1).error, "This file was not sealed. Try again.");
+}
+
+TEST(Seal, FailsOnlyAsAWhole) {
+    fake::prints({R"({"file":"/a","name":"a","ok":true})", R"({"error":"The key is locked."})"});
+    Result<QList<Sealed>> result = seal({"/a"});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(sentence(result.failure()), "The key is locked.");
+
+    fake::prints({R"({"file":"/a","name":"a","ok":true})", "<html>"});
+    result = seal({"/a"});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(sentence(result.failure()), Core::nothing().words);
+
+    fake::missing();
+    result = seal({"/a"});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(sentence(result.failure()), Core::nothing().words);
+}
+
+}  // namespace
