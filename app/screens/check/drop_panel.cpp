@@ -1,0 +1,59 @@
+#include "drop_panel.h"
+
+#include "kit/pad.h"
+#include "kit/palette.h"
+#include "kit/pill.h"
+#include "kit/shape.h"
+#include "kit/text.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int margin = 40;
+constexpr int leastHeight = 250;
+constexpr qreal radius = 26;
+constexpr qreal stroke = 1.5;
+}  // namespace
+
+DropPanel::DropPanel(const QString& title, const QString& words, const QString& button,
+                     std::function<void()> action, QWidget* parent)
+    : QWidget(parent), button_(new Pill(button, Pill::Kind::main)) {
+    auto* heading = new Text(title, Looks::cardTitle());
+    heading->setAlignment(Qt::AlignHCenter);
+    auto* lines = new Words(words, 14);
+    lines->setAlignment(Qt::AlignHCenter);
+    button_->addKey(QKeySequence::Open);
+    connect(button_, &Pill::clicked, this, [action = std::move(action)] { action(); });
+
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(0);
+    stack->addWidget(heading, 0, Qt::AlignHCenter);
+    addPadded(stack, lines, above(8), Qt::AlignHCenter);
+    addPadded(stack, button_, above(24), Qt::AlignHCenter);
+
+    // The stack sits in the middle of a card at least 250 high that spans the full width.
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(margin, margin, margin, margin);
+    frame->addStretch();
+    frame->addLayout(stack);
+    frame->addStretch();
+    setMinimumHeight(leastHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void DropPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPath(Shape::rounded(rect(), radius));
+    QPen dashes(hex(0xBFC1CF), stroke, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    // Qt counts dashes in stroke widths.
+    dashes.setDashPattern({6 / stroke, 5 / stroke});
+    dashes.setDashOffset(0);
+    dashes.setMiterLimit(10);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(dashes);
+    painter.drawPath(Shape::rounded(Shape::inside(rect(), stroke), radius - stroke / 2));
+}

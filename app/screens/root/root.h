@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class Model;
+class QScrollArea;
+
+// The window's whole content: the top bar with the tabs, the scrolling page the model calls
+// for, the bottom bar that says for whom this computer is set up, and the drop target.
+class Root final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Root(Model& m, QWidget* parent = nullptr);
+    ~Root() override;
+
+    // The page on show, or nothing before the first desk.
+    QWidget* page() const;
+    QScrollArea* scroller() const;
+    // True while an acceptable drag is over the window.
+    bool over() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    class Parts;
+    Model& m_;
+    std::unique_ptr<Parts> parts_;
+};
