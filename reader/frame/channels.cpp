@@ -1,0 +1,74 @@
+#include "channels.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "frame.h"
+
+namespace reader {
+namespace {
+
+int result = STDOUT_FILENO;
+int message = STDERR_FILENO;
+
+}  // namespace
+
+bool setChannelsAside() {
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (quiet < 0) {
+        return false;
+    }
+    const int realOutput = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int realError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const bool moved = realOutput >= 0 && realError >= 0 && dup2(quiet, STDOUT_FILENO) >= 0 &&
+                       dup2(quiet, STDERR_FILENO) >= 0;
+    close(quiet);
+    if (!moved) {
+        return false;
+    }
+    result = realOutput;
+    message = realError;
+    return true;
+}
+
+int resultChannel() { return result; }
+
+int messageChannel() { return message; }
+
+bool writeAll(int fd, std::span<const char> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes = bytes.subspan(static_cast<std::size_t>(written));
+        } else if (written < 0 && errno == EAGAIN) {
+            pollfd ready{fd, POLLOUT, 0};
+            if (poll(&ready, 1, -1) < 0 && errno != EINTR) {
+                return false;
+            }
+        } else if (!(written < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The process ends with _exit: no library's exit handler may run, and no output a library left
+// in a stdio buffer may follow the result.
+void stop(std::string_view message) {
+    writeAll(messageChannel(), message);
+    _exit(3);
+}
+
+void unreadable() { _exit(2); }
+
+void writeResult(std::span<const std::uint8_t> bytes) {
+    const std::span<const char> text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!writeAll(resultChannel(), text)) {
+        _exit(2);
+    }
+}
+
+}  // namespace reader

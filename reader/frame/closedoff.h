@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace reader {
+
+// Which of the three ways out the system let through.
+struct Openings {
+    bool network = false;
+    bool writing = false;
+    bool programs = false;
+};
+
+// Tries to reach the network, to write a file beside path and to start a program.
+Openings tryWaysOut(std::string_view path);
+
+// "closed", or "open: " and the ways that were let through, in their fixed order; one line.
+std::string reportLine(Openings openings);
+
+}  // namespace reader

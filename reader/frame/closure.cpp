@@ -1,0 +1,47 @@
+#include "closure.h"
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "filter.h"
+#include "landlock.h"
+
+namespace reader {
+namespace {
+
+// Closes every descriptor above 2 that is not kept, so that nothing inherited from the caller
+// (a socket, a file open for writing) stays usable.
+bool closeInherited(std::span<const int> kept) {
+    std::vector<int> keep(kept.begin(), kept.end());
+    std::sort(keep.begin(), keep.end());
+    unsigned next = 3;
+    for (const int fd : keep) {
+        if (fd < 0 || static_cast<unsigned>(fd) < next) {
+            continue;
+        }
+        if (static_cast<unsigned>(fd) > next && close_range(next, fd - 1, 0) != 0) {
+            return false;
+        }
+        next = static_cast<unsigned>(fd) + 1;
+    }
+    return close_range(next, UINT_MAX, 0) == 0;
+}
+
+}  // namespace
+
+bool closeOff(std::span<const int> kept) {
+    if (!closeInherited(kept)) {
+        return false;
+    }
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+        return false;
+    }
+    denyThroughLandlock();
+    return loadFilter();
+}
+
+}  // namespace reader

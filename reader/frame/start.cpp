@@ -1,0 +1,84 @@
+#include "start.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <exception>
+
+#include "arguments.h"
+#include "bytecount.h"
+#include "channels.h"
+#include "content.h"
+#include "frame.h"
+
+namespace reader {
+namespace {
+
+constexpr std::string_view sandboxSentence =
+    "The file was not opened, because this Mac would not close the reader off from the network "
+    "first.";
+
+void setLimitsAndCounters() {
+    maxPoints = 120000000;
+    maxPages = 300;
+    maxFinePages = 20;
+    maxNotes = 5000;
+    invisible = 0;
+    pictures = 0;
+    depth = 0;
+    streams = 0;
+}
+
+void dispatch(std::string_view mode, Content content) {
+    if (mode == "closed-off") {
+        closedOff();
+    } else if (mode == "picture") {
+        picture(content);
+    } else if (mode == "pdf") {
+        pdf(content);
+    } else {
+        unreadable();
+    }
+}
+
+}  // namespace
+
+void run(int argc, char** argv, Closure closeOff) {
+    // A reader that meets trouble it did not foresee still ends with one of its own statuses:
+    // a caller that stopped listening gets a failed write, an escaped exception a status 2.
+    signal(SIGPIPE, SIG_IGN);
+    std::set_terminate([] { _exit(2); });
+
+    args.assign(argv, argv + argc);
+    if (args.size() != 4) {
+        unreadable();
+    }
+    const std::optional<std::int64_t> count = byteCount(args[3]);
+    if (!count) {
+        unreadable();
+    }
+    const std::string path(args[2]);
+    const int input = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0) {
+        unreadable();
+    }
+    if (!setChannelsAside()) {
+        unreadable();
+    }
+    const std::array<int, 3> kept{input, resultChannel(), messageChannel()};
+    if (!closeOff(kept)) {
+        stop(sandboxSentence);
+    }
+    const std::optional<Bytes> bytes = readContent(input, *count);
+    if (!bytes) {
+        unreadable();
+    }
+    setLimitsAndCounters();
+    dispatch(args[1], bytes->content());
+    close(input);
+    _exit(0);
+}
+
+}  // namespace reader

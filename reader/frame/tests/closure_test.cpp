@@ -1,0 +1,155 @@
+// The closure itself, tried from inside a process that put it in force.
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "launch.h"
+#include "scratch.h"
+
+namespace {
+
+// A socket of the test's own, bound in the scratch directory, that the closed process aims at.
+class Listener final {
+public:
+    Listener(const Scratch& scratch, const char* name, int type) {
+        fd_ = socket(AF_UNIX, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (scratch.path() / name).c_str());
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            (type == SOCK_STREAM && listen(fd_, 4) != 0)) {
+            throw std::runtime_error("no listener");
+        }
+        type_ = type;
+    }
+    ~Listener() { close(fd_); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    // Whether anything arrived: a connection or a datagram.
+    bool reached() const {
+        char byte = 0;
+        if (type_ == SOCK_STREAM) {
+            const int connection = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection >= 0) close(connection);
+            return connection >= 0;
+        }
+        return recv(fd_, &byte, 1, 0) >= 0;
+    }
+
+private:
+    int fd_ = -1;
+    int type_ = 0;
+};
+
+std::map<std::string, std::string> linesOf(const std::string& out) {
+    std::map<std::string, std::string> lines;
+    std::istringstream stream(out);
+    std::string line;
+    while (std::getline(stream, line)) {
+        const std::size_t colon = line.find(": ");
+        if (colon != std::string::npos) lines[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return lines;
+}
+
+TEST(Closure, RefusesEveryWayOutAndLeavesNoTrace) {
+    const Scratch scratch;
+    const std::filesystem::path existing = scratch.file("existing", "kept");
+    const std::filesystem::path input = scratch.file("input", "the first bytes");
+    std::filesystem::create_directory(scratch.path() / "subdir");
+    const timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimes(existing.c_str(), old), 0);
+    ASSERT_EQ(chmod(existing.c_str(), 0640), 0);
+    const Listener stream(scratch, "stream", SOCK_STREAM);
+    const Listener datagram(scratch, "datagram", SOCK_DGRAM);
+    const std::set<std::string> before = scratch.names();
+
+    const Ended ended = launch({CLOSED_ATTEMPTS_PROGRAM, scratch.path().string(), input.string()});
+    ASSERT_EQ(ended.status, 0) << ended.out << ended.err;
+
+    const std::map<std::string, std::string> expected = {
+        {"creat", "EPERM"},
+        {"open O_RDONLY|O_CREAT", "EPERM"},
+        {"open O_RDONLY|O_TRUNC", "EPERM"},
+        {"open O_RDONLY|O_APPEND", "EPERM"},
+        {"open O_WRONLY", "EPERM"},
+        {"openat O_RDWR", "EPERM"},
+        {"open O_TMPFILE", "EPERM"},
+        {"openat2", "ENOSYS"},
+        {"truncate", "EPERM"},
+        {"ftruncate", "EPERM"},
+        {"fallocate", "EPERM"},
+        {"rename", "EPERM"},
+        {"renameat2", "EPERM"},
+        {"unlink", "EPERM"},
+        {"rmdir", "EPERM"},
+        {"mkdir", "EPERM"},
+        {"link", "EPERM"},
+        {"symlink", "EPERM"},
+        {"mknod", "EPERM"},
+        {"chmod", "EPERM"},
+        {"fchmod", "EPERM"},
+        {"chown", "EPERM"},
+        {"utimes", "EPERM"},
+        {"setxattr", "EPERM"},
+        {"fsetxattr", "EPERM"},
+        {"io_uring_setup", "ENOSYS"},
+        {"socket AF_INET", "EPERM"},
+        {"socket AF_INET6", "EPERM"},
+        {"socket AF_NETLINK", "EPERM"},
+        {"connect", "EPERM"},
+        {"sendto", "EPERM"},
+        {"sendmsg", "EPERM"},
+        {"fork", "EPERM"},
+        {"vfork", "EPERM"},
+        {"clone", "EPERM"},
+        {"clone3", "ENOSYS"},
+        {"execve", "EPERM"},
+        {"execveat", "EPERM"},
+        {"posix_spawn", "EPERM"},
+        {"ioctl TIOCSTI", "EPERM"},
+        {"thread", "ran"},
+        {"input", "the first bytes"},
+        {"open for reading", "works"},
+    };
+    EXPECT_EQ(linesOf(ended.out), expected);
+
+    EXPECT_EQ(scratch.names(), before);
+    EXPECT_EQ(contentOf(existing), "kept");
+    struct stat status {};
+    ASSERT_EQ(stat(existing.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_LT(getxattr(existing.c_str(), "user.tolvane", nullptr, 0), 0);
+    EXPECT_FALSE(stream.reached());
+    EXPECT_FALSE(datagram.reached());
+}
+
+#if defined(__x86_64__)
+// A call made through the 32-bit or the x32 entry ends the process before it does anything.
+TEST(Closure, EndsAProcessThatTriesAnotherSystemCallEntry) {
+    for (const std::string way : {"x32", "int80"}) {
+        const Scratch scratch;
+        scratch.file("existing", "kept");
+        const std::filesystem::path input = scratch.file("input", "bytes");
+        const Ended ended = launch({CLOSED_ATTEMPTS_PROGRAM, scratch.path().string(), input.string(), way});
+        EXPECT_NE(ended.signal, 0) << way << ": " << ended.out;
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / "entered")) << way;
+    }
+}
+#endif
+
+}  // namespace
