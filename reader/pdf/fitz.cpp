@@ -1,0 +1,71 @@
+#include "fitz.h"
+
+#include <array>
+#include <mutex>
+
+namespace reader::paper {
+
+namespace {
+
+std::array<std::mutex, FZ_LOCK_MAX> locks;
+
+void lock(void*, int index) { locks[static_cast<std::size_t>(index)].lock(); }
+void unlock(void*, int index) { locks[static_cast<std::size_t>(index)].unlock(); }
+
+// MuPDF would otherwise print its warnings and errors on standard error.
+void quiet(void*, const char*) {}
+
+void silence(fz_context* context) {
+    fz_set_warning_callback(context, quiet, nullptr);
+    fz_set_error_callback(context, quiet, nullptr);
+}
+
+}  // namespace
+
+Fitz::Fitz() {
+    fz_locks_context threads{nullptr, lock, unlock};
+    base = fz_new_context(nullptr, &threads, FZ_STORE_DEFAULT);
+    if (base != nullptr) {
+        silence(base);
+    }
+}
+
+Fitz::~Fitz() { fz_drop_context(base); }
+
+fz_context* Fitz::clone() const {
+    fz_context* copy = fz_clone_context(base);
+    if (copy != nullptr) {
+        silence(copy);
+    }
+    return copy;
+}
+
+Document open(fz_context* context, std::span<const std::uint8_t> bytes) {
+    fz_stream* stream = nullptr;
+    pdf_document* document = nullptr;
+    fz_var(stream);
+    fz_var(document);
+    fz_try(context) {
+        stream = fz_open_memory(context, bytes.data(), bytes.size());
+        document = pdf_open_document_with_stream(context, stream);
+    }
+    fz_always(context) { fz_drop_stream(context, stream); }
+    fz_catch(context) { document = nullptr; }
+    return Document(document, {context});
+}
+
+bool locked(fz_context* context, pdf_document* document) {
+    int needs = 1;
+    fz_try(context) { needs = pdf_needs_password(context, document); }
+    fz_catch(context) { needs = 1; }
+    return needs != 0;
+}
+
+int pageCount(fz_context* context, pdf_document* document) {
+    int count = -1;
+    fz_try(context) { count = pdf_count_pages(context, document); }
+    fz_catch(context) { count = -1; }
+    return count;
+}
+
+}  // namespace reader::paper

@@ -1,0 +1,69 @@
+#include "look.h"
+
+#include <glib.h>
+
+#include <vector>
+
+namespace reader::paper {
+
+namespace {
+
+fz_pixmap* draw(fz_context* context, fz_display_list* list, fz_matrix map, int width, int height) {
+    fz_pixmap* bitmap = nullptr;
+    fz_device* device = nullptr;
+    fz_var(bitmap);
+    fz_var(device);
+    fz_try(context) {
+        bitmap = fz_new_pixmap(context, fz_device_gray(context), width, height, nullptr, 0);
+        fz_clear_pixmap_with_value(context, bitmap, 255);
+        device = fz_new_draw_device(context, fz_identity, bitmap);
+        fz_run_display_list(context, list, device, map, fz_infinite_rect, nullptr);
+        fz_close_device(context, device);
+    }
+    fz_always(context) { fz_drop_device(context, device); }
+    fz_catch(context) {
+        fz_drop_pixmap(context, bitmap);
+        bitmap = nullptr;
+    }
+    return bitmap;
+}
+
+std::string base64(const unsigned char* bytes, std::size_t size) {
+    gchar* text = g_base64_encode(bytes, size);
+    std::string result(text);
+    g_free(text);
+    return result;
+}
+
+}  // namespace
+
+fz_matrix bitmapMap(fz_rect mediaBox, fz_matrix pageSpace, int width, int height) {
+    const float sx = static_cast<float>(width) / (mediaBox.x1 - mediaBox.x0);
+    const float sy = static_cast<float>(height) / (mediaBox.y1 - mediaBox.y0);
+    // PDF space to the bitmap: x from the box's left edge, y down from its top edge.
+    const fz_matrix fromPdf = fz_make_matrix(sx, 0, 0, -sy, -mediaBox.x0 * sx, mediaBox.y1 * sy);
+    return fz_concat(fz_invert_matrix(pageSpace), fromPdf);
+}
+
+std::optional<std::string> look(fz_context* context, fz_display_list* list, fz_matrix map,
+                                int width, int height) {
+    const Owned<fz_pixmap, fz_drop_pixmap> bitmap(draw(context, list, map, width, height), {context});
+    if (!bitmap) {
+        return std::nullopt;
+    }
+    const unsigned char* samples = fz_pixmap_samples(context, bitmap.get());
+    const auto stride = static_cast<std::size_t>(fz_pixmap_stride(context, bitmap.get()));
+    const auto rowBytes = static_cast<std::size_t>(width);
+    const auto rows = static_cast<std::size_t>(height);
+    if (stride == rowBytes) {
+        return base64(samples, rowBytes * rows);
+    }
+    std::vector<unsigned char> packed;
+    packed.reserve(rowBytes * rows);
+    for (std::size_t y = 0; y < rows; ++y) {
+        packed.insert(packed.end(), samples + stride * y, samples + stride * y + rowBytes);
+    }
+    return base64(packed.data(), packed.size());
+}
+
+}  // namespace reader::paper

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "fitz.h"
+
+#include <optional>
+#include <string>
+
+namespace reader::paper {
+
+// The map from MuPDF's page space to a width × height bitmap on which the media box (in PDF
+// space, y upwards) fills the whole bitmap, each axis scaled on its own. pageSpace maps PDF space
+// to MuPDF's page space.
+fz_matrix bitmapMap(fz_rect mediaBox, fz_matrix pageSpace, int width, int height);
+
+// Draws the page's display list through the map into a grey bitmap over white and returns the
+// Base64 text of its bytes, rows from the top; nothing when MuPDF fails.
+std::optional<std::string> look(fz_context* context, fz_display_list* list, fz_matrix map,
+                                int width, int height);
+
+}  // namespace reader::paper

@@ -1,0 +1,203 @@
+#include "page.h"
+
+#include "look.h"
+#include "notes.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace reader::paper {
+
+namespace {
+
+void dropPage(fz_context* context, pdf_page* page) { fz_drop_page(context, &page->super); }
+
+using Page = Owned<pdf_page, dropPage>;
+using List = Owned<fz_display_list, fz_drop_display_list>;
+using Text = Owned<fz_stext_page, fz_drop_stext_page>;
+using Buffer = Owned<fz_buffer, fz_drop_buffer>;
+
+pdf_page* load(fz_context* context, pdf_document* document, int index) {
+    pdf_page* page = nullptr;
+    fz_try(context) { page = pdf_load_page(context, document, index); }
+    fz_catch(context) { page = nullptr; }
+    return page;
+}
+
+// The page's own media box in PDF space, without MuPDF's crop box or its mending of tiny boxes;
+// a page without one gets MuPDF's default. False when it cannot be read.
+bool mediaBox(fz_context* context, pdf_page* page, fz_rect* box) {
+    bool read = false;
+    fz_try(context) {
+        pdf_obj* entry = pdf_dict_get_inheritable(context, page->obj, PDF_NAME(MediaBox));
+        *box = entry == nullptr ? fz_make_rect(0, 0, 612, 792) : pdf_to_rect(context, entry);
+        read = true;
+    }
+    fz_catch(context) { read = false; }
+    return read;
+}
+
+bool usable(fz_rect box) {
+    const float width = std::fabs(box.x1 - box.x0);
+    const float height = std::fabs(box.y1 - box.y0);
+    return width > 1 && width < 100000 && height > 1 && height < 100000;
+}
+
+fz_rect upright(fz_rect box) {
+    return fz_make_rect(std::fmin(box.x0, box.x1), std::fmin(box.y0, box.y1),
+                        std::fmax(box.x0, box.x1), std::fmax(box.y0, box.y1));
+}
+
+// The map from PDF space to MuPDF's page space; false when MuPDF fails or it cannot be undone.
+bool pageSpace(fz_context* context, pdf_page* page, fz_matrix* map) {
+    bool read = false;
+    fz_try(context) {
+        pdf_page_transform(context, page, nullptr, map);
+        read = true;
+    }
+    fz_catch(context) { read = false; }
+    return read && map->a * map->d - map->b * map->c != 0;
+}
+
+fz_display_list* displayList(fz_context* context, pdf_page* page) {
+    fz_display_list* list = nullptr;
+    fz_try(context) { list = fz_new_display_list_from_page(context, &page->super); }
+    fz_catch(context) { list = nullptr; }
+    return list;
+}
+
+// The text of the list that lies inside the area (MuPDF's page space).
+fz_stext_page* textOf(fz_context* context, fz_display_list* list, fz_rect area) {
+    fz_stext_page* text = nullptr;
+    fz_device* device = nullptr;
+    fz_var(text);
+    fz_var(device);
+    fz_try(context) {
+        text = fz_new_stext_page(context, area);
+        fz_stext_options options{};
+        options.flags = FZ_STEXT_MEDIABOX_CLIP;
+        device = fz_new_stext_device(context, text, &options);
+        fz_run_display_list(context, list, device, fz_identity, fz_infinite_rect, nullptr);
+        fz_close_device(context, device);
+    }
+    fz_always(context) { fz_drop_device(context, device); }
+    fz_catch(context) {
+        fz_drop_stext_page(context, text);
+        text = nullptr;
+    }
+    return text;
+}
+
+fz_buffer* plainText(fz_context* context, fz_stext_page* text) {
+    fz_buffer* buffer = nullptr;
+    fz_try(context) {
+        buffer = fz_new_buffer_from_stext_page(context, text);
+        fz_terminate_buffer(context, buffer);
+    }
+    fz_catch(context) { buffer = nullptr; }
+    return buffer;
+}
+
+// A coordinate as the shortest decimal that reads back as the same float, so that 12.3 is
+// written as 12.3 and not as the double nearest to the float.
+double coordinate(float value) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    double shortest = value;
+    std::from_chars(digits, end, shortest);
+    return shortest;
+}
+
+nlohmann::json lines(fz_stext_page* text, fz_matrix toPdf) {
+    nlohmann::json result = nlohmann::json::array();
+    for (fz_stext_block* block = text->first_block; block != nullptr; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT) {
+            continue;
+        }
+        for (fz_stext_line* line = block->u.t.first_line; line != nullptr; line = line->next) {
+            std::string words;
+            for (fz_stext_char* glyph = line->first_char; glyph != nullptr; glyph = glyph->next) {
+                char utf8[FZ_UTFMAX];
+                words.append(utf8, static_cast<std::size_t>(fz_runetochar(utf8, glyph->c)));
+            }
+            const fz_rect box = fz_transform_rect(line->bbox, toPdf);
+            result.push_back({{"t", std::move(words)},
+                              {"y", coordinate(box.y0)},
+                              {"w", coordinate(box.x1 - box.x0)},
+                              {"h", coordinate(box.y1 - box.y0)}});
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+PageReading readPage(fz_context* context, pdf_document* document, int index, bool fine,
+                     const NotesCounted& counted) {
+    PageReading reading;
+    const Page page(load(context, document, index), {context});
+    if (!page) {
+        reading.state = PageReading::State::missing;
+        return reading;
+    }
+    fz_rect box;
+    if (!mediaBox(context, page.get(), &box) || !usable(box)) {
+        reading.state = PageReading::State::badBox;
+        return reading;
+    }
+    box = upright(box);
+    reading.notes = annotationCount(context, page->obj);
+    if (reading.notes < 0) {
+        reading.notes = 0;
+        return reading;
+    }
+    if (!counted(reading.notes)) {
+        reading.state = PageReading::State::unwanted;
+        return reading;
+    }
+
+    fz_matrix space;
+    if (!pageSpace(context, page.get(), &space)) {
+        return reading;
+    }
+    const List list(displayList(context, page.get()), {context});
+    if (!list) {
+        return reading;
+    }
+    const Text text(textOf(context, list.get(), fz_transform_rect(box, space)), {context});
+    if (!text) {
+        return reading;
+    }
+    const Buffer words(plainText(context, text.get()), {context});
+    if (!words) {
+        return reading;
+    }
+    nlohmann::json& result = reading.page;
+    result["text"] = fz_string_from_buffer(context, words.get());
+    result["lines"] = lines(text.get(), fz_invert_matrix(space));
+
+    // The fine rendering first, so that the coarse one can reuse its decoded images.
+    if (fine) {
+        auto picture = look(context, list.get(), bitmapMap(box, space, 384, 512), 384, 512);
+        if (!picture) {
+            return reading;
+        }
+        result["imgf"] = std::move(*picture);
+    }
+    auto picture = look(context, list.get(), bitmapMap(box, space, 96, 128), 96, 128);
+    if (!picture) {
+        return reading;
+    }
+    result["img"] = std::move(*picture);
+
+    auto alist = notes(context, document, page->obj, index, text.get(), space);
+    if (!alist) {
+        return reading;
+    }
+    result["alist"] = std::move(*alist);
+    reading.state = PageReading::State::read;
+    return reading;
+}
+
+}  // namespace reader::paper

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "fitz.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+
+namespace reader::paper {
+
+// What MuPDF made of one page, in the order of the page's checks.
+struct PageReading final {
+    enum class State {
+        read,      // page holds "text", "lines", "img", "imgf" when fine, and "alist"
+        missing,   // the page cannot be loaded
+        badBox,    // its media box is too small, too large or no number
+        unwanted,  // the notes were counted and the rest was not needed
+        failed,    // MuPDF failed after the notes were counted
+    };
+    State state = State::failed;
+    std::int64_t notes = 0;  // the page's annotations, counted once the media box passed
+    nlohmann::json page;
+};
+
+// Told the page's annotation count, says whether the rest of the page is still needed.
+using NotesCounted = std::function<bool(std::int64_t)>;
+
+// Reads page index of the document; fine adds the 384 × 512 rendering.
+PageReading readPage(fz_context* context, pdf_document* document, int index, bool fine,
+                     const NotesCounted& counted);
+
+}  // namespace reader::paper

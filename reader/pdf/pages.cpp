@@ -1,0 +1,174 @@
+#include "pages.h"
+
+#include "frame.h"
+#include "scan.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <numeric>
+#include <thread>
+
+namespace reader::paper {
+
+namespace {
+
+int processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) {
+        return 1;
+    }
+    return std::max(1, CPU_COUNT(&set));
+}
+
+// One run over the pages, shared by its threads. Each page that is sure to end the run lowers
+// `last`, so that no thread starts a page after it; the caller takes the pages in order and so
+// meets the same end as a run on one thread would.
+class Run final {
+public:
+    explicit Run(int count)
+        : count(count), last(count - 1), notes(static_cast<std::size_t>(count), -1) {
+        result.readings.resize(static_cast<std::size_t>(count));
+        result.scans.resize(static_cast<std::size_t>(count));
+    }
+
+    // Reads the pages still wanted with one MuPDF document, taking the next page each time.
+    void read(fz_context* context, pdf_document* document) {
+        for (;;) {
+            const int index = next++;
+            if (index >= count || index > last) {
+                return;
+            }
+            PageReading& reading = result.readings[static_cast<std::size_t>(index)];
+            try {
+                reading = readPage(context, document, index, index < maxFinePages,
+                                   [this, index](std::int64_t notes) { return wanted(index, notes); });
+            } catch (...) {
+                reading.state = PageReading::State::failed;
+            }
+            if (reading.state != PageReading::State::read) {
+                end(index);
+            }
+        }
+    }
+
+    // Scans the pages still wanted in order, with the document-wide stream count from 0.
+    void scan(const Second& second) {
+        streams = 0;
+        for (int index = 0; index < count && index <= last; ++index) {
+            PageScan& scan = result.scans[static_cast<std::size_t>(index)];
+            invisible = 0;
+            pictures = 0;
+            depth = 0;
+            try {
+                second.scan(static_cast<std::size_t>(index));
+                scan = {PageScan::State::counted, invisible, pictures};
+            } catch (const Refused&) {
+                scan.state = PageScan::State::refused;
+            } catch (...) {
+                scan.state = PageScan::State::failed;
+            }
+            if (scan.state != PageScan::State::counted) {
+                end(index);
+                return;
+            }
+        }
+    }
+
+    Pages take() { return std::move(result); }
+
+private:
+    void end(int index) {
+        int seen = last.load();
+        while (index < seen && !last.compare_exchange_weak(seen, index)) {
+        }
+    }
+
+    // The page's notes are not needed once the notes counted up to it already pass the limit:
+    // the run ends on that page or before it.
+    bool wanted(int index, std::int64_t count) {
+        std::int64_t known = 0;
+        {
+            const std::lock_guard hold(notesLock);
+            notes[static_cast<std::size_t>(index)] = count;
+            for (int i = 0; i <= index; ++i) {
+                known += std::max<std::int64_t>(0, notes[static_cast<std::size_t>(i)]);
+            }
+        }
+        if (known > maxNotes) {
+            end(index);
+            return false;
+        }
+        return true;
+    }
+
+    const int count;
+    std::atomic<int> next{0};
+    std::atomic<int> last;
+    std::mutex notesLock;
+    std::vector<std::int64_t> notes;
+    Pages result;
+};
+
+// A thread's own context and document. MuPDF mends a broken document lazily, and a thread whose
+// document got mended while others' did not could read differently from a one-thread run.
+struct Reader final {
+    Context context;
+    Document document{nullptr, {nullptr}};
+    bool mended = false;
+};
+
+}  // namespace
+
+Pages readPages(const Fitz& fitz, std::span<const std::uint8_t> bytes, pdf_document* first,
+                const Second& second, int count) {
+    const bool firstMended = repaired(first);
+    std::vector<Reader> readers(static_cast<std::size_t>(std::min(processors(), count)));
+    for (Reader& reader : readers) {
+        reader.context.reset(fitz.clone());
+    }
+    bool diverged = false;
+    {
+        Run run(count);
+        std::vector<std::thread> threads;
+        threads.emplace_back([&run, &second] { run.scan(second); });
+        for (Reader& reader : readers) {
+            threads.emplace_back([&run, &reader, bytes, count, firstMended] {
+                fz_context* context = reader.context.get();
+                if (context == nullptr) {
+                    reader.mended = true;
+                    return;
+                }
+                reader.document = open(context, bytes);
+                if (!reader.document || pageCount(context, reader.document.get()) != count ||
+                    repaired(reader.document.get()) != firstMended) {
+                    reader.mended = true;
+                    return;
+                }
+                run.read(context, reader.document.get());
+                reader.mended = repaired(reader.document.get()) != firstMended;
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        diverged = std::any_of(readers.begin(), readers.end(),
+                            [](const Reader& reader) { return reader.mended; });
+        if (!diverged) {
+            return run.take();
+        }
+    }
+    // Some thread's document was mended on its own: read again on one thread, with the document
+    // the checks were made on, as a one-thread run would have.
+    readers.clear();
+    Run run(count);
+    std::thread scanning([&run, &second] { run.scan(second); });
+    run.read(fitz.context(), first);
+    scanning.join();
+    return run.take();
+}
+
+}  // namespace reader::paper
