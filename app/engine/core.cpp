@@ -67,11 +67,14 @@ Result<Checked> checked(const Call& call, const Relay& relay, const QStringList&
     QList<Answer> answers;
     QString summary;
     bool done = false;
+    // Shared, so that posting a report never copies the caller's callback.
+    const auto report = progress ? std::make_shared<const Progress>(progress) : nullptr;
 
     const std::optional<Failure> failure = ask(call, {QStringLiteral("check")}, files, [&](const Output& output) {
         const Line& line = output.line;
         if (line.files) {
             names = *line.files;
+            answers.reserve(names.size());
         } else if (!line.done.value_or(false)) {
             std::optional<Answer> answer = fromObject<Answer>(output.object);
             if (!answer) {
@@ -85,10 +88,10 @@ Result<Checked> checked(const Call& call, const Relay& relay, const QStringList&
             done = true;
             summary = line.summary.value_or(QString());
         }
-        if (progress) {
-            relay.post([call, progress, accepted = int(answers.size()), total = int(names.size())] {
+        if (report) {
+            relay.post([call, report, accepted = int(answers.size()), total = int(names.size())] {
                 if (!call.cancelled()) {
-                    progress(accepted, total);
+                    (*report)(accepted, total);
                 }
             });
         }

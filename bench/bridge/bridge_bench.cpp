@@ -1,0 +1,126 @@
+// Answers per second through Core::check against the floor (reading the same bytes from a pipe
+// line by line and nothing else), and how long each progress report holds the main thread.
+
+#include "core.h"
+#include "decoding.h"
+#include "fd.h"
+#include "process.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+constexpr int answersPrinted = 100000;
+
+// Times every event the main thread handles, and keeps the longest progress report.
+class TimedApplication final : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        reporting = false;
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QCoreApplication::notify(receiver, event);
+        const qint64 took = timer.nsecsElapsed();
+        if (reporting) {
+            longestReport = std::max(longestReport, took);
+        } else if (event->type() == QEvent::MetaCall) {
+            longestOther = std::max(longestOther, took);
+        }
+        return handled;
+    }
+
+    bool reporting = false;
+    qint64 longestReport = 0;
+    qint64 longestOther = 0;
+};
+
+TimedApplication* application() {
+    return static_cast<TimedApplication*>(QCoreApplication::instance());
+}
+
+void check(benchmark::State& state) {
+    qsizetype answers = 0;
+    for (auto _ : state) {
+        QObject receiver;
+        QEventLoop loop;
+        std::optional<Result<Core::Checked>> outcome;
+        Core::check(
+            {"/Users/ann/Documents/Leases"}, [](int, int) { application()->reporting = true; }, &receiver,
+            [&](Result<Core::Checked> result) {
+                outcome.emplace(std::move(result));
+                loop.quit();
+            });
+        loop.exec();
+        if (!outcome->ok() || outcome->value().answers.size() != answersPrinted) {
+            state.SkipWithError("the check did not give every answer");
+            return;
+        }
+        answers += outcome->value().answers.size();
+    }
+    state.SetItemsProcessed(answers);
+    state.counters["longest_report_us"] = application()->longestReport / 1000.0;
+    state.counters["longest_done_us"] = application()->longestOther / 1000.0;
+}
+
+// Reads the engine's output line by line with the C library, handing each line to `each`.
+template <class Each>
+qsizetype readLines(Each each) {
+    std::optional<Process::Started> started =
+        Process::start(Core::program(), {"window", "check", "--", "/Users/ann/Documents/Leases"});
+    FILE* output = fdopen(::dup(started->output.get()), "r");
+    char* line = nullptr;
+    size_t size = 0;
+    qsizetype read = 0;
+    ssize_t length = 0;
+    while ((length = getline(&line, &size, output)) > 0) {
+        each(QByteArrayView(line, length - 1));
+        ++read;
+    }
+    std::free(line);
+    std::fclose(output);
+    return read - 2;  // the file list and the closing line are no answers
+}
+
+void floor(benchmark::State& state) {
+    qsizetype answers = 0;
+    for (auto _ : state) {
+        answers += readLines([](QByteArrayView line) { benchmark::DoNotOptimize(line.data()); });
+    }
+    state.SetItemsProcessed(answers);
+}
+
+// The floor plus the JSON parser alone, to show what parsing costs on its own.
+void parse(benchmark::State& state) {
+    qsizetype answers = 0;
+    for (auto _ : state) {
+        answers += readLines([](QByteArrayView line) { benchmark::DoNotOptimize(parseObject(line)); });
+    }
+    state.SetItemsProcessed(answers);
+}
+
+BENCHMARK(floor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(parse)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(check)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TimedApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
