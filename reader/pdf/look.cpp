@@ -8,7 +8,8 @@ namespace reader::paper {
 
 namespace {
 
-fz_pixmap* draw(fz_context* context, fz_display_list* list, fz_matrix map, int width, int height) {
+fz_pixmap* draw(fz_context* context, fz_display_list* const* lists, std::size_t count,
+                fz_matrix map, int width, int height) {
     fz_pixmap* bitmap = nullptr;
     fz_device* device = nullptr;
     fz_var(bitmap);
@@ -17,7 +18,9 @@ fz_pixmap* draw(fz_context* context, fz_display_list* list, fz_matrix map, int w
         bitmap = fz_new_pixmap(context, fz_device_gray(context), width, height, nullptr, 0);
         fz_clear_pixmap_with_value(context, bitmap, 255);
         device = fz_new_draw_device(context, fz_identity, bitmap);
-        fz_run_display_list(context, list, device, map, fz_infinite_rect, nullptr);
+        for (std::size_t i = 0; i < count; ++i) {
+            fz_run_display_list(context, lists[i], device, map, fz_infinite_rect, nullptr);
+        }
         fz_close_device(context, device);
     }
     fz_always(context) { fz_drop_device(context, device); }
@@ -45,9 +48,11 @@ fz_matrix bitmapMap(fz_rect mediaBox, fz_matrix pageSpace, int width, int height
     return fz_concat(fz_invert_matrix(pageSpace), fromPdf);
 }
 
-std::optional<std::string> look(fz_context* context, fz_display_list* list, fz_matrix map,
+std::optional<std::string> look(fz_context* context,
+                                std::initializer_list<fz_display_list*> lists, fz_matrix map,
                                 int width, int height) {
-    const Owned<fz_pixmap, fz_drop_pixmap> bitmap(draw(context, list, map, width, height), {context});
+    const Owned<fz_pixmap, fz_drop_pixmap> bitmap(
+        draw(context, lists.begin(), lists.size(), map, width, height), {context});
     if (!bitmap) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "fitz.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -12,9 +13,10 @@ namespace reader::paper {
 // to MuPDF's page space.
 fz_matrix bitmapMap(fz_rect mediaBox, fz_matrix pageSpace, int width, int height);
 
-// Draws the page's display list through the map into a grey bitmap over white and returns the
-// Base64 text of its bytes, rows from the top; nothing when MuPDF fails.
-std::optional<std::string> look(fz_context* context, fz_display_list* list, fz_matrix map,
+// Draws the page's display lists, one over the other, through the map into a grey bitmap over
+// white and returns the Base64 text of its bytes, rows from the top; nothing when MuPDF fails.
+std::optional<std::string> look(fz_context* context,
+                                std::initializer_list<fz_display_list*> lists, fz_matrix map,
                                 int width, int height);
 
 }  // namespace reader::paper

@@ -60,11 +60,39 @@ bool pageSpace(fz_context* context, pdf_page* page, fz_matrix* map) {
     return read && map->a * map->d - map->b * map->c != 0;
 }
 
-fz_display_list* displayList(fz_context* context, pdf_page* page) {
-    fz_display_list* list = nullptr;
-    fz_try(context) { list = fz_new_display_list_from_page(context, &page->super); }
-    fz_catch(context) { list = nullptr; }
-    return list;
+// The page's own content, and its annotations and form fields, each in a display list: the text
+// comes from the content alone, and both are drawn.
+struct Lists final {
+    fz_display_list* content = nullptr;
+    fz_display_list* annotations = nullptr;
+};
+
+Lists displayLists(fz_context* context, pdf_page* page) {
+    Lists lists;
+    fz_device* device = nullptr;
+    fz_var(lists);
+    fz_var(device);
+    fz_try(context) {
+        const fz_rect bounds = fz_bound_page(context, &page->super);
+        lists.content = fz_new_display_list(context, bounds);
+        device = fz_new_list_device(context, lists.content);
+        fz_run_page_contents(context, &page->super, device, fz_identity, nullptr);
+        fz_close_device(context, device);
+        fz_drop_device(context, device);
+        device = nullptr;
+        lists.annotations = fz_new_display_list(context, bounds);
+        device = fz_new_list_device(context, lists.annotations);
+        fz_run_page_annots(context, &page->super, device, fz_identity, nullptr);
+        fz_run_page_widgets(context, &page->super, device, fz_identity, nullptr);
+        fz_close_device(context, device);
+    }
+    fz_always(context) { fz_drop_device(context, device); }
+    fz_catch(context) {
+        fz_drop_display_list(context, lists.content);
+        fz_drop_display_list(context, lists.annotations);
+        lists = Lists{};
+    }
+    return lists;
 }
 
 // The text of the list that lies inside the area (MuPDF's page space).
@@ -161,11 +189,13 @@ PageReading readPage(fz_context* context, pdf_document* document, int index, boo
     if (!pageSpace(context, page.get(), &space)) {
         return reading;
     }
-    const List list(displayList(context, page.get()), {context});
-    if (!list) {
+    const Lists lists = displayLists(context, page.get());
+    const List content(lists.content, {context});
+    const List annotations(lists.annotations, {context});
+    if (!content || !annotations) {
         return reading;
     }
-    const Text text(textOf(context, list.get(), fz_transform_rect(box, space)), {context});
+    const Text text(textOf(context, content.get(), fz_transform_rect(box, space)), {context});
     if (!text) {
         return reading;
     }
@@ -179,13 +209,15 @@ PageReading readPage(fz_context* context, pdf_document* document, int index, boo
 
     // The fine rendering first, so that the coarse one can reuse its decoded images.
     if (fine) {
-        auto picture = look(context, list.get(), bitmapMap(box, space, 384, 512), 384, 512);
+        auto picture = look(context, {content.get(), annotations.get()},
+                            bitmapMap(box, space, 384, 512), 384, 512);
         if (!picture) {
             return reading;
         }
         result["imgf"] = std::move(*picture);
     }
-    auto picture = look(context, list.get(), bitmapMap(box, space, 96, 128), 96, 128);
+    auto picture = look(context, {content.get(), annotations.get()},
+                        bitmapMap(box, space, 96, 128), 96, 128);
     if (!picture) {
         return reading;
     }
