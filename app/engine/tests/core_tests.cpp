@@ -262,7 +262,7 @@ TEST(Calls, DoNotWaitForEachOther) {
     for (int i = 0; i < 24; ++i) {
         stalled.push_back(pendingState());
     }
-    ASSERT_TRUE(eventually([] { return !fake::arguments().isEmpty(); }));
+    ASSERT_TRUE(eventually([] { return fake::started().size() == 24; }));
 
     fake::prints({desk});
     EXPECT_TRUE(state().ok());

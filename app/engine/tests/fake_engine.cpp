@@ -18,8 +18,8 @@ QString argumentsPath() {
     return helpers() + "/arguments";
 }
 
-QString pidPath() {
-    return helpers() + "/pid";
+QString startedPath() {
+    return helpers() + "/started";
 }
 
 QByteArray quoted(const QString& path) {
@@ -39,10 +39,9 @@ void write(const QString& path, const QByteArray& bytes, QFileDevice::Permission
 void writeScript(const QByteArray& body) {
     QDir().mkpath(helpers());
     QFile::remove(argumentsPath());
-    QFile::remove(pidPath());
-    const QByteArray script = "#!/bin/sh\nprintf '%s\\0' \"$@\" > " + quoted(argumentsPath()) + "\necho $$ > " +
-                              quoted(pidPath() + ".new") + "\nmv " + quoted(pidPath() + ".new") + " " +
-                              quoted(pidPath()) + "\n" + body;
+    QFile::remove(startedPath());
+    const QByteArray script = "#!/bin/sh\nprintf '%s\\0' \"$@\" > " + quoted(argumentsPath()) + "\necho $$ >> " +
+                              quoted(startedPath()) + "\n" + body;
     write(enginePath(), script,
           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
               QFileDevice::ExeGroup);
@@ -141,12 +140,24 @@ QStringList arguments() {
     return result;
 }
 
-qint64 pid() {
-    QFile file(pidPath());
+QList<qint64> started() {
+    QFile file(startedPath());
     if (!file.open(QIODevice::ReadOnly)) {
-        return 0;
+        return {};
     }
-    return file.readAll().trimmed().toLongLong();
+    QList<qint64> pids;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty()) {
+            continue;
+        }
+        pids << line.toLongLong();
+    }
+    return pids;
+}
+
+qint64 pid() {
+    const QList<qint64> pids = started();
+    return pids.isEmpty() ? 0 : pids.last();
 }
 
 bool gone(qint64 pid) {

@@ -80,6 +80,8 @@ void missing();
 
 // The arguments the most recently started fake engine was given, its own path left out.
 QStringList arguments();
+// The process ids of the fake engines started since the last install, in the order they started.
+QList<qint64> started();
 // The process id of the most recently started fake engine; 0 until one has started.
 qint64 pid();
 // Whether process `pid` is gone altogether: ended and reaped, so not even a zombie is left.
