@@ -22,17 +22,18 @@ constexpr std::uint64_t fsMakeSock = 1ULL << 9;
 constexpr std::uint64_t fsMakeFifo = 1ULL << 10;
 constexpr std::uint64_t fsMakeBlock = 1ULL << 11;
 constexpr std::uint64_t fsMakeSym = 1ULL << 12;
-constexpr std::uint64_t fsRefer = 1ULL << 13;       // version 2
-constexpr std::uint64_t fsTruncate = 1ULL << 14;    // version 3
-constexpr std::uint64_t fsIoctlDev = 1ULL << 15;    // version 5
-constexpr std::uint64_t fsResolveUnix = 1ULL << 16; // version 9
-constexpr std::uint64_t netBindTcp = 1ULL << 0;     // version 4
-constexpr std::uint64_t netConnectTcp = 1ULL << 1;  // version 4
-constexpr std::uint64_t netBindUdp = 1ULL << 2;     // version 10
-constexpr std::uint64_t netSendUdp = 1ULL << 3;     // version 10
-constexpr std::uint64_t scopeAbstractUnix = 1ULL << 0;  // version 6
-constexpr std::uint64_t scopeSignal = 1ULL << 1;        // version 6
+constexpr std::uint64_t fsRefer = 1ULL << 13;
+constexpr std::uint64_t fsTruncate = 1ULL << 14;
+constexpr std::uint64_t fsIoctlDev = 1ULL << 15;
+constexpr std::uint64_t fsResolveUnix = 1ULL << 16;
+constexpr std::uint64_t netBindTcp = 1ULL << 0;
+constexpr std::uint64_t netConnectTcp = 1ULL << 1;
+constexpr std::uint64_t netBindUdp = 1ULL << 2;
+constexpr std::uint64_t netSendUdp = 1ULL << 3;
+constexpr std::uint64_t scopeAbstractUnix = 1ULL << 0;
+constexpr std::uint64_t scopeSignal = 1ULL << 1;
 constexpr unsigned askVersion = 1U << 0;
+constexpr unsigned allThreads = 1U << 3;
 
 struct Ruleset {
     std::uint64_t handledFs = 0;
@@ -75,7 +76,8 @@ void denyThroughLandlock() {
     if (fd < 0) {
         return;
     }
-    syscall(SYS_landlock_restrict_self, fd, 0);
+    // All threads at once where the kernel can, in case a library's start-up made one already.
+    syscall(SYS_landlock_restrict_self, fd, version >= 8 ? allThreads : 0U);
     close(static_cast<int>(fd));
 }
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <sys/xattr.h>
@@ -136,6 +137,30 @@ TEST(Closure, RefusesEveryWayOutAndLeavesNoTrace) {
     EXPECT_LT(getxattr(existing.c_str(), "user.tolvane", nullptr, 0), 0);
     EXPECT_FALSE(stream.reached());
     EXPECT_FALSE(datagram.reached());
+}
+
+// Landlock holds on its own too, should a call slip past the filter; it answers EACCES where
+// the filter answers EPERM, which tells the two apart.
+TEST(Closure, LandlockAloneDeniesWritesProgramsAndTcp) {
+    const long version = syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U);
+    if (version < 4) {
+        GTEST_SKIP() << "this kernel's Landlock has no network rules";
+    }
+    const Scratch scratch;
+    const std::filesystem::path existing = scratch.file("existing", "kept");
+    const std::set<std::string> before = scratch.names();
+
+    const Ended ended = launch({LANDLOCK_ATTEMPTS_PROGRAM, scratch.path().string()});
+    ASSERT_EQ(ended.status, 0) << ended.out << ended.err;
+
+    const std::map<std::string, std::string> expected = {
+        {"creat", "EACCES"},   {"open O_WRONLY", "EACCES"}, {"truncate", "EACCES"},
+        {"unlink", "EACCES"},  {"rename", "EACCES"},        {"mkdir", "EACCES"},
+        {"symlink", "EACCES"}, {"connect", "EACCES"},       {"execve", "EACCES"},
+    };
+    EXPECT_EQ(linesOf(ended.out), expected);
+    EXPECT_EQ(scratch.names(), before);
+    EXPECT_EQ(contentOf(existing), "kept");
 }
 
 #if defined(__x86_64__)
