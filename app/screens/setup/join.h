@@ -1,16 +1,67 @@
 #pragma once
 
+#include "call.h"
+#include "failure.h"
+#include "records.h"
+
+#include <QString>
 #include <QWidget>
 
-class Model;
+#include <optional>
 
-// The company setup page: reads a pasted setup line, shows what it would do, and joins.
+class Facts;
+class Field;
+class Model;
+class Pill;
+class QPlainTextEdit;
+class QTimer;
+class Trouble2;
+class Words;
+
+// The company setup page: reads a pasted setup line, shows what it would do, and joins. It is
+// the one page that asks the engine itself, to read the line while it is being pasted.
 class Join final : public QWidget {
     Q_OBJECT
 
 public:
     explicit Join(Model& m, QWidget* parent = nullptr);
+    ~Join() override;
+
+    QPlainTextEdit* editor() const { return editor_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void lineChanged();
+    void readLine();
+    void planned(Result<Plan> result);
+    void joinNow();
+    void joined(std::optional<QString> trouble);
+    void refresh();
+
     Model& m_;
+    QString line_;
+    QString department_;
+    std::optional<Plan> plan_;
+    std::optional<QString> trouble_;
+    bool busy_ = false;
+    bool focusedOnce_ = false;
+
+    // The reading of the line that is under way: a newer line cancels it.
+    QTimer* still_;
+    std::optional<Call> reading_;
+    int readings_ = 0;
+
+    QPlainTextEdit* editor_;
+    Field* departmentField_;
+    Facts* facts_;
+    Words* sentence_;
+    Trouble2* troubleBox_;
+    Pill* setUp_;
 };
+
+// What joining with `plan` does, in one sentence for the person who is about to join.
+QString joinSentence(const Plan& plan);
+// The company folder as the plan names it, and whether it can be reached now.
+QString companyFolder(const Plan& plan);
