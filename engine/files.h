@@ -1,0 +1,89 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Reading and writing files so that nobody ever sees half of one: a new file is written where
+// nobody can see it, flushed to disc, and only then given its name in one step.
+namespace files {
+
+// An open file descriptor, closed when it goes.
+class Fd final {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd();
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release();
+
+private:
+    int fd_ = -1;
+};
+
+// A new file that nobody can see until it is published whole.
+class Draft final {
+public:
+    // Fails with std::system_error when the folder cannot take a new file.
+    Draft(const std::string& folder, mode_t mode);
+    Draft(const Draft&) = delete;
+    Draft& operator=(const Draft&) = delete;
+    ~Draft();
+
+    // Appends every byte or fails with std::system_error (no room, for instance).
+    void write(std::string_view bytes);
+    int fd() const { return fd_.get(); }
+    // A path by which a process of this user can read what was written so far.
+    std::string readablePath() const;
+
+    // Gives it `name` unless a file of that name exists; then false, and the draft stays unseen.
+    bool publish(const std::string& name);
+    // Gives it `name` in one step, replacing any file of that name.
+    void replace(const std::string& name);
+
+private:
+    void flush();
+    std::string hiddenName() const;
+
+    std::string folder_;
+    Fd folderFd_;
+    Fd fd_;
+    std::string temp_;  // the hidden name while unpublished; empty for an anonymous file
+    std::string tempPath_;
+    bool flushed_ = false;
+    bool published_ = false;
+};
+
+// The whole file; fails with std::system_error.
+std::string readAll(const std::string& path);
+// The whole file, or nothing when there is no such file.
+std::optional<std::string> readIfThere(const std::string& path);
+
+// Writes the file whole in one step: a kill leaves the old file or the new one, never a mix.
+void writeAtomically(const std::string& path, std::string_view bytes, mode_t mode);
+
+// Creates the folder and its parents as needed.
+void makeFolders(const std::string& path, mode_t mode);
+
+// Removes a file or a whole folder; missing is fine.
+void remove(const std::string& path);
+
+bool isFolder(const std::string& path);
+bool exists(const std::string& path);
+
+std::string folderOf(const std::string& path);
+std::string nameOf(const std::string& path);
+std::string join(const std::string& folder, const std::string& name);
+
+// Removes hidden temporary files that a killed engine may have left in `folder`.
+void sweep(const std::string& folder);
+
+}  // namespace files

@@ -1,0 +1,19 @@
+#include "admin.h"
+#include "signals.h"
+#include "window.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    signals::install();
+    std::vector<std::string> words(argv + 1, argv + argc);
+    const std::string first = words.empty() ? "" : words[0];
+    const std::vector<std::string> rest(words.begin() + (words.empty() ? 0 : 1), words.end());
+    if (first == "window") return window::run(rest);
+    if (first == "admin") return admin::run(rest);
+    std::cerr << "Usage: corvellseal window <command> ...   (what the Tolvane window runs)\n"
+                 "       corvellseal admin <command> ...    (for a company's IT side; see README.md)\n";
+    return 2;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// Where the engine keeps things on this computer, all under the user's own data folder.
+namespace places {
+
+// $XDG_DATA_HOME/tolvane/engine, by default ~/.local/share/tolvane/engine; made on first use,
+// readable by the user only.
+std::string engine();
+// The user's home folder.
+std::string home();
+
+std::string state();            // this computer's setup
+std::string keys();             // department secret keys
+std::string practice();         // the practice company's own state
+std::string practiceFiles();    // the three practice copies, where people can open them
+std::string registry();         // what this computer sealed or verified, by what it shows
+std::string companies();        // the authorities this computer keeps as a company's IT side
+
+// Folder names under the home folder that joining a department adds.
+std::string sealFolder();
+std::string checkFolder();
+
+}  // namespace places
