@@ -113,7 +113,7 @@ void Pill::paintEvent(QPaintEvent*) {
     painter.setPen(main ? QColor(Qt::white) : Palette::ink());
     painter.setFont(font());
     painter.drawText(whole, Qt::AlignCenter | Qt::TextSingleLine, text());
-    if (hasFocus()) {
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setOpacity(1);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Palette::brand(), 2));

@@ -43,7 +43,7 @@ void Quiet::paintEvent(QPaintEvent*) {
     painter.setPen(over_ ? Palette::ink() : Palette::ink2());
     painter.setFont(font());
     painter.drawText(whole, Qt::AlignCenter | Qt::TextSingleLine, text());
-    if (hasFocus()) {
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Palette::brand(), 2));
         painter.drawPath(Shape::capsule(Shape::inside(whole, 2)));

@@ -1,17 +1,215 @@
 #include "root.h"
 
+#include "kit/palette.h"
+#include "kit/quiet.h"
+#include "kit/shape.h"
+#include "kit/tabs.h"
+#include "kit/text.h"
 #include "model.h"
+#include "root/page_choice.h"
 
+#include <QDragEnterEvent>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int topHeight = 64;
+constexpr int bottomHeight = 52;
+constexpr int leastWidth = 640;
+constexpr int leastHeight = 560;
+constexpr int columnWidth = 640;
+constexpr QMargins pageMargins(32, 28, 32, 40);
+constexpr qreal highlightRadius = 10;
+constexpr qreal highlightWidth = 3;
+
+// The scroll view's content: the page as a centred column at most 640 wide plus its margins.
+// The margins are the page's own contents margins, so a child may reach out into them.
+class Column final : public QWidget {
+public:
+    Column() {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setPage(QWidget* page) {
+        page_ = page;
+        if (page_) {
+            page_->setParent(this);
+            page_->setContentsMargins(pageMargins);
+            page_->show();
+        }
+        place();
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (!page_) {
+            return 0;
+        }
+        const int w = pageWidth(width);
+        return page_->hasHeightForWidth() ? page_->heightForWidth(w) : page_->sizeHint().height();
+    }
+    QSize sizeHint() const override {
+        return page_ ? QSize(columnWidth + pageMargins.left() + pageMargins.right(), heightForWidth(width()))
+                     : QSize(0, 0);
+    }
+    QSize minimumSizeHint() const override {
+        return page_ ? QSize(page_->minimumSizeHint().width(), 0) : QSize(0, 0);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            place();
+            updateGeometry();
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    int pageWidth(int width) const {
+        const int most = columnWidth + pageMargins.left() + pageMargins.right();
+        return std::max(std::min(width, most), page_ ? page_->minimumSizeHint().width() : 0);
+    }
+    void place() {
+        if (!page_) {
+            return;
+        }
+        const int w = pageWidth(width());
+        const int h = std::max(heightForWidth(width()), page_->minimumSizeHint().height());
+        page_->setGeometry((width() - w) / 2, 0, w, h);
+    }
+
+    QWidget* page_ = nullptr;
+};
+
+// The brand outline over the whole window while an acceptable drag is over it.
+class Highlight final : public QWidget {
+public:
+    explicit Highlight(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Palette::brand(), highlightWidth));
+        painter.drawPath(Shape::rounded(Shape::inside(rect(), highlightWidth), highlightRadius - highlightWidth / 2));
+    }
+};
+
+// A thin line along the top of the bottom bar.
+class BottomBar final : public QWidget {
+public:
+    BottomBar() { setFixedHeight(bottomHeight); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, 0, width(), 1), Palette::edge());
+    }
+};
+
+}  // namespace
 
 class Root::Parts {
 public:
+    QWidget* top = nullptr;
+    Tabs* tabs = nullptr;
+    Tab* checkTab = nullptr;
+    Tab* sealTab = nullptr;
     QScrollArea* scroller = nullptr;
+    Column* column = nullptr;
+    QWidget* bottom = nullptr;
+    Words* bottomWords = nullptr;
+    QWidget* practiceButtons = nullptr;
+    Highlight* highlight = nullptr;
     QWidget* page = nullptr;
+    PageKind kind = PageKind::none;
     bool over = false;
+    bool loaded = false;
 };
 
-Root::Root(Model& m, QWidget* parent) : QWidget(parent), m_(m), parts_(std::make_unique<Parts>()) {}
+Root::Root(Model& m, QWidget* parent) : QWidget(parent), m_(m), parts_(std::make_unique<Parts>()) {
+    Parts& p = *parts_;
+    setMinimumSize(leastWidth, leastHeight);
+    setAcceptDrops(true);
+
+    p.top = new QWidget;
+    p.top->setFixedHeight(topHeight);
+    p.tabs = new Tabs;
+    p.checkTab = p.tabs->add("Check");
+    p.sealTab = p.tabs->add("Seal");
+    auto* topRow = new QHBoxLayout(p.top);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    topRow->addWidget(p.tabs, 0, Qt::AlignCenter);
+    const auto choose = [this](Tab* tab, Model::Tab which) {
+        // Every toggle, by mouse, key or assistive technology, picks this tab; the buttons then
+        // follow the model again.
+        connect(tab, &Tab::toggled, this, [this, which] {
+            m_.setTab(which);
+            sync();
+        });
+    };
+    choose(p.checkTab, Model::Tab::check);
+    choose(p.sealTab, Model::Tab::seal);
+
+    p.scroller = new QScrollArea;
+    p.scroller->setFrameShape(QFrame::NoFrame);
+    p.scroller->setWidgetResizable(true);
+    p.scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    p.scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    p.scroller->viewport()->setAutoFillBackground(false);
+    p.column = new Column;
+    p.scroller->setWidget(p.column);
+    p.column->setAutoFillBackground(false);
+
+    p.bottom = new BottomBar;
+    auto* bottomRow = new QHBoxLayout(p.bottom);
+    bottomRow->setContentsMargins(24, 0, 14, 0);
+    bottomRow->setSpacing(8);
+    p.bottomWords = new Words(QString(), 13);
+    bottomRow->addWidget(p.bottomWords, 0, Qt::AlignVCenter);
+    bottomRow->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    p.practiceButtons = new QWidget;
+    auto* buttons = new QHBoxLayout(p.practiceButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    auto* join = new Quiet("Set up with my company");
+    auto* end = new Quiet("End practice");
+    buttons->addWidget(join);
+    buttons->addWidget(end);
+    connect(join, &Quiet::clicked, this, [this] { m_.setJoining(true); });
+    connect(end, &Quiet::clicked, this, [this] { m_.practice(false); });
+    bottomRow->addWidget(p.practiceButtons, 0, Qt::AlignVCenter);
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(p.top);
+    stack->addWidget(p.scroller, 1);
+    stack->addWidget(p.bottom);
+
+    p.highlight = new Highlight(this);
+
+    for (auto signal : {&Model::deskChanged, &Model::tabChanged, &Model::joiningChanged, &Model::troubleChanged}) {
+        connect(&m_, signal, this, &Root::sync);
+    }
+    sync();
+}
 
 Root::~Root() = default;
 
@@ -19,9 +217,118 @@ QWidget* Root::page() const { return parts_->page; }
 QScrollArea* Root::scroller() const { return parts_->scroller; }
 bool Root::over() const { return parts_->over; }
 
-void Root::showEvent(QShowEvent* event) { QWidget::showEvent(event); }
-void Root::paintEvent(QPaintEvent* event) { QWidget::paintEvent(event); }
-void Root::dragEnterEvent(QDragEnterEvent* event) { QWidget::dragEnterEvent(event); }
-void Root::dragMoveEvent(QDragMoveEvent* event) { QWidget::dragMoveEvent(event); }
-void Root::dragLeaveEvent(QDragLeaveEvent* event) { QWidget::dragLeaveEvent(event); }
-void Root::dropEvent(QDropEvent* event) { QWidget::dropEvent(event); }
+void Root::sync() {
+    Parts& p = *parts_;
+    const bool work = working(m_);
+    p.tabs->setVisible(work);
+    for (Tab* tab : {p.checkTab, p.sealTab}) {
+        const bool selected = (tab == p.checkTab) == (m_.tab() == Model::Tab::check);
+        tab->blockSignals(true);
+        tab->setChecked(selected);
+        tab->blockSignals(false);
+        tab->update();
+    }
+    p.tabs->update();
+
+    p.bottom->setVisible(showsBottom(m_));
+    if (m_.desk()) {
+        const Desk& desk = *m_.desk();
+        QStringList whom;
+        for (const auto& value : {desk.department, desk.company}) {
+            if (value) {
+                whom.append(*value);
+            }
+        }
+        p.bottomWords->setText(desk.practice ? "Practice mode. This company exists only on this Mac."
+                                             : "Set up for " + whom.join(", "));
+        p.practiceButtons->setVisible(desk.practice);
+    }
+
+    const PageKind kind = pageFor(m_);
+    if (kind != p.kind || (!p.page && kind != PageKind::none)) {
+        p.kind = kind;
+        if (p.page) {
+            // The old page may be the one whose button brought us here: let it finish first,
+            // but take it off the screen (and its keys with it) at once.
+            p.page->hide();
+            p.page->deleteLater();
+        }
+        p.page = makePage(kind, m_);
+        p.column->setPage(p.page);
+        p.scroller->verticalScrollBar()->setValue(0);
+    }
+    if (!takesDrops(m_)) {
+        setOver(false);
+    }
+}
+
+void Root::setOver(bool over) {
+    parts_->over = over;
+    parts_->highlight->setVisible(over);
+    parts_->highlight->raise();
+}
+
+void Root::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!parts_->loaded) {
+        parts_->loaded = true;
+        m_.load();
+    }
+}
+
+void Root::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    parts_->highlight->setGeometry(rect());
+}
+
+void Root::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::canvas());
+}
+
+namespace {
+
+bool hasFiles(const QMimeData* data) {
+    if (!data || !data->hasUrls()) {
+        return false;
+    }
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+}  // namespace
+
+void Root::dragEnterEvent(QDragEnterEvent* event) {
+    const bool take = hasFiles(event->mimeData()) && takesDrops(m_);
+    setOver(take);
+    if (take) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void Root::dragMoveEvent(QDragMoveEvent* event) {
+    const bool take = hasFiles(event->mimeData()) && takesDrops(m_);
+    setOver(take);
+    if (take) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void Root::dragLeaveEvent(QDragLeaveEvent* event) {
+    setOver(false);
+    event->accept();
+}
+
+void Root::dropEvent(QDropEvent* event) {
+    setOver(false);
+    if (!hasFiles(event->mimeData()) || !takesDrops(m_)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_.dropped(event->mimeData()->urls());
+}

@@ -29,8 +29,13 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Follows the model: tabs, bottom bar, and a fresh page whenever the page's kind changes.
+    void sync();
+    void setOver(bool over);
+
     class Parts;
     Model& m_;
     std::unique_ptr<Parts> parts_;

@@ -1,0 +1,44 @@
+#include "one.h"
+
+#include "check/tone.h"
+#include "check/why.h"
+#include "kit/pill.h"
+#include "kit/text.h"
+#include "model.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+One::One(Model& m, const Answer& answer, QWidget* parent) : QWidget(parent), m_(m), answer_(answer) {
+    auto* label = new Text(answer.label, Looks::verdict(toneOf(answer).text));
+    label->setHeading(true);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(10);
+    lines->addWidget(label);
+    lines->addWidget(new Words(answer.name, 16, Palette::ink(), QFont::Medium));
+    lines->addWidget(new Words(answer.reason, 16));
+
+    if (answer.good()) {
+        first_ = new Pill("Open the file", Pill::Kind::main);
+        second_ = new Pill("Check another file");
+        connect(first_, &Pill::clicked, this, [this] { m_.open(answer_); });
+        connect(second_, &Pill::clicked, this, [this] { m_.checkAnother(); });
+    } else {
+        first_ = new Pill("Check another file", Pill::Kind::main);
+        second_ = new Pill("Show in Finder");
+        connect(first_, &Pill::clicked, this, [this] { m_.checkAnother(); });
+        connect(second_, &Pill::clicked, this, [this] { m_.show(answer_.file); });
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(first_);
+    buttons->addWidget(second_);
+    buttons->addStretch();
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(24);
+    stack->addLayout(lines);
+    stack->addWidget(new Why(answer));
+    stack->addLayout(buttons);
+}

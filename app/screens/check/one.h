@@ -1,0 +1,26 @@
+#pragma once
+
+#include "records.h"
+
+#include <QWidget>
+
+class Model;
+class Pill;
+
+// The result of a check of exactly one file: its label, name and reason, the explanation, and
+// what to do next.
+class One final : public QWidget {
+    Q_OBJECT
+
+public:
+    One(Model& m, const Answer& answer, QWidget* parent = nullptr);
+
+    Pill* first() const { return first_; }
+    Pill* second() const { return second_; }
+
+private:
+    Model& m_;
+    Answer answer_;
+    Pill* first_;
+    Pill* second_;
+};

@@ -1,0 +1,138 @@
+#include "row.h"
+
+#include "check/label2.h"
+#include "check/why.h"
+#include "kit/card.h"
+#include "kit/chevron.h"
+#include "kit/motion.h"
+#include "kit/pad.h"
+#include "kit/quiet.h"
+#include "kit/text.h"
+#include "model.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace {
+constexpr int cardHeight = 72;
+constexpr qreal cardRadius = 22;
+constexpr int openMs = 180;
+
+QString secondLine(const Answer& answer) {
+    if (answer.status == "NO_SEAL" && answer.content) {
+        return answer.reason + " " + answer.content->headline;
+    }
+    return answer.reason;
+}
+
+}  // namespace
+
+Row::Row(Model& m, const Answer& answer, QWidget* parent)
+    : QWidget(parent),
+      m_(m),
+      answer_(answer),
+      card_(new Card(cardRadius)),
+      chevron_(new Chevron),
+      name_(new Text(answer.name, Looks::rowName())),
+      line_(new Text(secondLine(answer), Looks::rowLine())),
+      stack_(new QVBoxLayout(this)),
+      motion_(new QVariantAnimation(this)) {
+    name_->setFit(Text::Fit::elideMiddle);
+    line_->setFit(Text::Fit::elideEnd);
+    for (Text* text : {name_, line_}) {
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    lines->addWidget(name_);
+    lines->addWidget(line_);
+    auto* label = new Label2(answer);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto* face = new QHBoxLayout(card_);
+    face->setContentsMargins(20, 0, 20, 0);
+    face->setSpacing(16);
+    face->addLayout(lines);
+    // The flexible space of at least 8, with the row's spacing of 16 on either side of it; Qt
+    // puts its spacing once between the texts and the label, so the space carries one 16 itself.
+    face->addSpacerItem(new QSpacerItem(8 + 16, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
+    face->addWidget(label, 0, Qt::AlignVCenter);
+    face->addWidget(chevron_, 0, Qt::AlignVCenter);
+    card_->setFixedHeight(cardHeight);
+    card_->setAccessibleName(QStringList{answer.name, secondLine(answer), answer.label}.join(", "));
+    card_->setValue("Closed");
+    connect(card_, &Card::clicked, this, [this] { setOpen(!open_); });
+
+    motion_->setDuration(openMs);
+    motion_->setEasingCurve(Motion::easeOut());
+    connect(motion_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const qreal t = value.toReal();
+        chevron_->setTurn(t * M_PI);
+        if (below_) {
+            static_cast<QGraphicsOpacityEffect*>(below_->graphicsEffect())->setOpacity(t);
+            const int full = below_->hasHeightForWidth() ? below_->heightForWidth(width())
+                                                         : below_->sizeHint().height();
+            below_->setMaximumHeight(int(std::ceil(full * t)));
+        }
+    });
+    connect(motion_, &QVariantAnimation::finished, this, [this] {
+        if (below_ && !open_) {
+            below_->hide();
+            below_->deleteLater();
+            below_ = nullptr;
+        } else if (below_) {
+            below_->setMaximumHeight(QWIDGETSIZE_MAX);
+            below_->setGraphicsEffect(nullptr);
+        }
+    });
+
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->setSpacing(10);
+    stack_->addWidget(card_);
+}
+
+QWidget* Row::makeBelow() {
+    auto* below = new QWidget;
+    auto* stack = new QVBoxLayout(below);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+    stack->addWidget(new Why(answer_));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    buttons->setContentsMargins(0, 0, 0, 8);
+    if (answer_.good()) {
+        auto* open = new Quiet("Open the file");
+        connect(open, &Quiet::clicked, this, [this] { m_.open(answer_); });
+        buttons->addWidget(open);
+    }
+    auto* show = new Quiet("Show in Finder");
+    connect(show, &Quiet::clicked, this, [this] { m_.show(answer_.file); });
+    buttons->addWidget(show);
+    buttons->addStretch();
+    stack->addLayout(buttons);
+    return below;
+}
+
+void Row::setOpen(bool open) {
+    open_ = open;
+    card_->setValue(open ? "Open" : "Closed");
+    const qreal from = motion_->state() == QAbstractAnimation::Running ? motion_->currentValue().toReal()
+                                                                       : (open ? 0.0 : 1.0);
+    motion_->stop();
+    if (open && !below_) {
+        // The explanation is made anew each time, so its details start hidden.
+        below_ = makeBelow();
+        below_->setGraphicsEffect(new QGraphicsOpacityEffect);
+        below_->setMaximumHeight(0);
+        stack_->addWidget(below_);
+    } else if (below_ && !below_->graphicsEffect()) {
+        below_->setGraphicsEffect(new QGraphicsOpacityEffect);
+    }
+    motion_->setStartValue(from);
+    motion_->setEndValue(open ? 1.0 : 0.0);
+    motion_->start();
+}

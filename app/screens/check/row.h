@@ -1,0 +1,45 @@
+#pragma once
+
+#include "records.h"
+
+#include <QWidget>
+
+class Card;
+class Chevron;
+class Model;
+class QVariantAnimation;
+class QVBoxLayout;
+class Text;
+
+// One file of a check of several: a card with its name, a line on why, its label and a
+// chevron; pressing the card opens the explanation and the buttons below it.
+class Row final : public QWidget {
+    Q_OBJECT
+
+public:
+    Row(Model& m, const Answer& answer, QWidget* parent = nullptr);
+
+    const Answer& answer() const { return answer_; }
+    bool open() const { return open_; }
+    Card* card() const { return card_; }
+    Chevron* chevron() const { return chevron_; }
+    Text* name() const { return name_; }
+    Text* line() const { return line_; }
+    // The explanation and buttons while open, else nothing.
+    QWidget* below() const { return below_; }
+
+private:
+    void setOpen(bool open);
+    QWidget* makeBelow();
+
+    Model& m_;
+    Answer answer_;
+    bool open_ = false;
+    Card* card_;
+    Chevron* chevron_;
+    Text* name_;
+    Text* line_;
+    QWidget* below_ = nullptr;
+    QVBoxLayout* stack_;
+    QVariantAnimation* motion_;
+};

@@ -1,0 +1,78 @@
+#include "tabs.h"
+
+#include "access.h"
+#include "font.h"
+#include "palette.h"
+#include "shadow.h"
+#include "shape.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace {
+constexpr int tabWidth = 96;
+constexpr int tabHeight = 32;
+constexpr int gap = 4;
+constexpr qreal shadowOpacity = 0.08;
+constexpr qreal shadowRadius = 2;
+}  // namespace
+
+Tab::Tab(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+    Access::install();
+    setText(title);
+    setCheckable(true);
+    setFont(Font::inter(14, QFont::Medium));
+    setFixedSize(tabWidth, tabHeight);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+QSize Tab::sizeHint() const { return {tabWidth, tabHeight}; }
+
+void Tab::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(isChecked() ? Palette::ink() : Palette::ink2());
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Palette::brand(), 2));
+        painter.drawPath(Shape::capsule(Shape::inside(rect(), 2)));
+    }
+}
+
+bool Tab::hitButton(const QPoint& pos) const { return Shape::capsule(rect()).contains(pos); }
+
+Tabs::Tabs(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(gap, gap, gap, gap);
+    row->setSpacing(gap);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+Tab* Tabs::add(const QString& title) {
+    auto* tab = new Tab(title);
+    layout()->addWidget(tab);
+    tabs_.append(tab);
+    connect(tab, &Tab::toggled, this, qOverload<>(&QWidget::update));
+    return tab;
+}
+
+void Tabs::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::soft());
+    painter.drawPath(Shape::capsule(rect()));
+    for (const Tab* tab : tabs_) {
+        if (!tab->isChecked()) {
+            continue;
+        }
+        const QPainterPath capsule = Shape::capsule(QRectF(tab->geometry()));
+        QColor shadow(Qt::black);
+        shadow.setAlphaF(shadowOpacity);
+        paintShadow(painter, capsule, shadow, shadowRadius, {0, 1});
+        painter.setBrush(Qt::white);
+        painter.drawPath(capsule);
+    }
+}
