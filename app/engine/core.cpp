@@ -89,11 +89,13 @@ Result<Checked> checked(const Call& call, const Relay& relay, const QStringList&
             summary = line.summary.value_or(QString());
         }
         if (report) {
-            relay.post([call, report, accepted = int(answers.size()), total = int(names.size())] {
-                if (!call.cancelled()) {
-                    (*report)(accepted, total);
-                }
-            });
+            relay.post(
+                [call, report, accepted = int(answers.size()), total = int(names.size())] {
+                    if (!call.cancelled()) {
+                        (*report)(accepted, total);
+                    }
+                },
+                call);
         }
         return std::optional<Failure>();
     });

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "call.h"
+
 #include <QObject>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,18 +15,25 @@
 // pending events, and none can be posted after.
 class Relay final {
 public:
+    // How many posted calls may wait for the receiver before `post` waits too, so that an engine
+    // that prints without end cannot fill the memory with calls the receiver has no time for.
+    static constexpr int maxPending = 4096;
+
     explicit Relay(QObject* receiver);
 
-    // Runs `call` on the receiver's thread, unless the receiver is gone by then.
-    void post(std::function<void()> call) const;
+    // Runs `call` on the receiver's thread, unless the receiver is gone by then. Waits while
+    // `maxPending` calls are still on their way, unless `owner` is cancelled.
+    void post(std::function<void()> call, const Call& owner) const;
     // Posts the last call; the relay carries nothing after it.
     void finish(std::function<void()> call) const;
 
 private:
     struct Mailbox {
         std::mutex mutex;
+        std::condition_variable delivered;
         QObject* receiver = nullptr;
         QObject* anchor = nullptr;
+        int pending = 0;
     };
 
     class Anchor;

@@ -51,14 +51,16 @@ TimedApplication* application() {
     return static_cast<TimedApplication*>(QCoreApplication::instance());
 }
 
+// With argument 0 the check runs without a progress callback, to show what the reports cost.
 void check(benchmark::State& state) {
+    const Core::Progress progress = [](int, int) { application()->reporting = true; };
     qsizetype answers = 0;
     for (auto _ : state) {
         QObject receiver;
         QEventLoop loop;
         std::optional<Result<Core::Checked>> outcome;
         Core::check(
-            {"/Users/ann/Documents/Leases"}, [](int, int) { application()->reporting = true; }, &receiver,
+            {"/Users/ann/Documents/Leases"}, state.range(0) ? progress : Core::Progress(), &receiver,
             [&](Result<Core::Checked> result) {
                 outcome.emplace(std::move(result));
                 loop.quit();
@@ -113,7 +115,7 @@ void parse(benchmark::State& state) {
 
 BENCHMARK(floor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(parse)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(check)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(check)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }  // namespace
 

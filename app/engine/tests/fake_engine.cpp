@@ -107,10 +107,7 @@ void printsEndlessLine() {
 }
 
 void printsForever(const QByteArray& line) {
-    QDir().mkpath(helpers());
-    const QString output = freshOutputPath();
-    write(output, line + '\n', QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    writeScript("while cat " + quoted(output) + "; do :; done\n");
+    writeScript("exec yes " + quoted(QString::fromUtf8(line)) + "\n");
 }
 
 void exitsAtOnce() {

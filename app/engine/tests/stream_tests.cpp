@@ -1,5 +1,6 @@
 #include "core.h"
 #include "fake_engine.h"
+#include "relay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -245,6 +246,35 @@ TEST(Seal, FailsOnlyAsAWhole) {
     result = seal({"/a"});
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(sentence(result.failure()), Core::nothing().words);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Check, ReportsNeverPileUpWithoutBound) {
+    fake::printsForever(R"({"done":true})");
+    QObject receiver;
+    int reports = 0;
+    std::optional<Result<Core::Checked>> outcome;
+    const Call call = Core::check({"/a"}, [&](int, int) { ++reports; }, &receiver,
+                                  [&](Result<Core::Checked> result) { outcome.emplace(std::move(result)); });
+    QDeadlineTimer deadline(60'000);
+    while (fake::pid() == 0 && !deadline.hasExpired()) {
+        QThread::msleep(5);
+    }
+    // While this thread handles nothing, the engine floods; the reports waiting for it stay few.
+    QThread::sleep(1);
+    QCoreApplication::sendPostedEvents(&receiver, 0);
+    EXPECT_GT(reports, 0);
+    EXPECT_LE(reports, Relay::maxPending);
+
+    call.cancel();
+    while (!outcome && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(isCancelled(outcome->failure()));
 }
 
 }  // namespace
