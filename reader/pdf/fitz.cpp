@@ -1,44 +1,23 @@
 #include "fitz.h"
 
-#include <array>
-#include <mutex>
-
 namespace reader::paper {
 
 namespace {
 
-std::array<std::mutex, FZ_LOCK_MAX> locks;
-
-void lock(void*, int index) { locks[static_cast<std::size_t>(index)].lock(); }
-void unlock(void*, int index) { locks[static_cast<std::size_t>(index)].unlock(); }
-
 // MuPDF would otherwise print its warnings and errors on standard error.
 void quiet(void*, const char*) {}
 
-void silence(fz_context* context) {
-    fz_set_warning_callback(context, quiet, nullptr);
-    fz_set_error_callback(context, quiet, nullptr);
-}
-
 }  // namespace
 
-Fitz::Fitz() {
-    fz_locks_context threads{nullptr, lock, unlock};
-    base = fz_new_context(nullptr, &threads, FZ_STORE_DEFAULT);
-    if (base != nullptr) {
-        silence(base);
+Fitz::Fitz(std::size_t store) {
+    own = fz_new_context(nullptr, nullptr, store);
+    if (own != nullptr) {
+        fz_set_warning_callback(own, quiet, nullptr);
+        fz_set_error_callback(own, quiet, nullptr);
     }
 }
 
-Fitz::~Fitz() { fz_drop_context(base); }
-
-fz_context* Fitz::clone() const {
-    fz_context* copy = fz_clone_context(base);
-    if (copy != nullptr) {
-        silence(copy);
-    }
-    return copy;
-}
+Fitz::~Fitz() { fz_drop_context(own); }
 
 Document open(fz_context* context, std::span<const std::uint8_t> bytes) {
     fz_stream* stream = nullptr;

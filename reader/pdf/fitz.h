@@ -10,30 +10,23 @@
 // destructor and no C++ exception ever crosses one, and they report failure by their result.
 namespace reader::paper {
 
-// The base MuPDF context: thread locks for its clones, and every warning and error kept quiet.
+// A MuPDF context of its own, with every warning and error kept quiet. Each thread that reads
+// pages has one and shares nothing with the others: MuPDF's cloned contexts share an allocator,
+// a store and a glyph cache behind locks, and on text pages those locks cost more than the
+// threads gain.
 class Fitz final {
 public:
-    Fitz();
+    explicit Fitz(std::size_t store = FZ_STORE_DEFAULT);
     ~Fitz();
     Fitz(const Fitz&) = delete;
     Fitz& operator=(const Fitz&) = delete;
 
     // Null when MuPDF could not start.
-    fz_context* context() const { return base; }
-
-    // A context of its own for another thread, sharing the store; null on failure. Call it only
-    // while no other thread uses the base context.
-    fz_context* clone() const;
+    fz_context* context() const { return own; }
 
 private:
-    fz_context* base = nullptr;
+    fz_context* own = nullptr;
 };
-
-// A context made by Fitz::clone, dropped when done.
-struct ContextDrop final {
-    void operator()(fz_context* context) const { fz_drop_context(context); }
-};
-using Context = std::unique_ptr<fz_context, ContextDrop>;
 
 // A MuPDF object, dropped with the context it was made with.
 template <typename T, void (*drop)(fz_context*, T*)>

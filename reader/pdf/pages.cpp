@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
-#include <numeric>
 #include <thread>
 
 namespace reader::paper {
@@ -116,28 +116,38 @@ private:
 // A thread's own context and document. MuPDF mends a broken document lazily, and a thread whose
 // document got mended while others' did not could read differently from a one-thread run.
 struct Reader final {
-    Context context;
+    explicit Reader(std::size_t store) : fitz(std::make_unique<Fitz>(store)) {}
+
+    std::unique_ptr<Fitz> fitz;
     Document document{nullptr, {nullptr}};
     bool mended = false;
 };
+
+// The threads' stores together hold about as much as one context's would, but each at least
+// enough for a few decoded pictures.
+std::size_t storeOfEach(std::size_t threads) {
+    return std::max<std::size_t>(FZ_STORE_DEFAULT / threads, 64 << 20);
+}
 
 }  // namespace
 
 Pages readPages(const Fitz& fitz, std::span<const std::uint8_t> bytes, pdf_document* first,
                 const Second& second, int count) {
     const bool firstMended = repaired(first);
-    std::vector<Reader> readers(static_cast<std::size_t>(std::min(processors(), count)));
-    for (Reader& reader : readers) {
-        reader.context.reset(fitz.clone());
+    const auto threads = static_cast<std::size_t>(std::min(processors(), count));
+    std::vector<Reader> readers;
+    readers.reserve(threads);
+    for (std::size_t i = 0; i < threads; ++i) {
+        readers.emplace_back(storeOfEach(threads));
     }
     bool diverged = false;
     {
         Run run(count);
-        std::vector<std::thread> threads;
-        threads.emplace_back([&run, &second] { run.scan(second); });
+        std::vector<std::thread> workers;
+        workers.emplace_back([&run, &second] { run.scan(second); });
         for (Reader& reader : readers) {
-            threads.emplace_back([&run, &reader, bytes, count, firstMended] {
-                fz_context* context = reader.context.get();
+            workers.emplace_back([&run, &reader, bytes, count, firstMended] {
+                fz_context* context = reader.fitz->context();
                 if (context == nullptr) {
                     reader.mended = true;
                     return;
@@ -152,11 +162,11 @@ Pages readPages(const Fitz& fitz, std::span<const std::uint8_t> bytes, pdf_docum
                 reader.mended = repaired(reader.document.get()) != firstMended;
             });
         }
-        for (std::thread& thread : threads) {
-            thread.join();
+        for (std::thread& worker : workers) {
+            worker.join();
         }
         diverged = std::any_of(readers.begin(), readers.end(),
-                            [](const Reader& reader) { return reader.mended; });
+                               [](const Reader& reader) { return reader.mended; });
         if (!diverged) {
             return run.take();
         }

@@ -25,9 +25,9 @@ struct Pages final {
     std::vector<PageScan> scans;
 };
 
-// Reads the pages with MuPDF spread over threads, each thread with a clone of the context and a
-// document of its own over the same bytes, and runs the content scan beside them in page order.
-// first is the document the checks were made on, with count pages.
+// Reads the pages with MuPDF spread over threads, each thread with a context and a document of
+// its own over the same bytes, and runs the content scan beside them in page order. first is
+// the document the checks were made on, with count pages, opened with fitz.
 Pages readPages(const Fitz& fitz, std::span<const std::uint8_t> bytes, pdf_document* first,
                 const Second& second, int count);
 
