@@ -1,6 +1,7 @@
 #include "core.h"
 
 #include "call_state.h"
+#include "check_run.h"
 #include "engines.h"
 #include "process.h"
 #include "relay.h"
@@ -54,71 +55,11 @@ Call single(const QStringList& arguments, QObject* receiver, Done<R> done) {
                       [arguments](const Call& call, const Relay&) { return one<R>(call, arguments); });
 }
 
-// The "Not checked" answers for every listed file after the accepted ones.
-Checked stoppedEarly(QList<Answer> answers, const QStringList& names) {
-    for (qsizetype at = answers.size(); at < names.size(); ++at) {
-        answers.append(Answer::nothing(names.at(at)));
-    }
-    return {std::move(answers), QStringLiteral("The check stopped early")};
-}
-
 Result<Checked> checked(const Call& call, const Relay& relay, const QStringList& files, const Progress& progress) {
-    QStringList names;
-    QList<Answer> answers;
-    QString summary;
-    bool done = false;
-    // Shared, so that posting a report never copies the caller's callback.
-    const auto report = progress ? std::make_shared<const Progress>(progress) : nullptr;
-
-    const std::optional<Failure> failure = ask(call, {QStringLiteral("check")}, files, [&](const Output& output) {
-        const Line& line = output.line;
-        if (line.files) {
-            names = *line.files;
-            answers.reserve(names.size());
-        } else if (!line.done.value_or(false)) {
-            std::optional<Answer> answer = fromObject<Answer>(output.object);
-            if (!answer) {
-                return std::optional<Failure>(Broken{QStringLiteral("an answer did not decode")});
-            }
-            if (answers.size() >= names.size() || answer->file != names.at(answers.size()) || !answer->sound()) {
-                return std::optional<Failure>(nothing());
-            }
-            answers.append(std::move(*answer));
-        } else {
-            done = true;
-            summary = line.summary.value_or(QString());
-        }
-        if (report) {
-            relay.post(
-                [call, report, accepted = int(answers.size()), total = int(names.size())] {
-                    if (!call.cancelled()) {
-                        (*report)(accepted, total);
-                    }
-                },
-                call);
-        }
-        return std::optional<Failure>();
-    });
-
-    if (failure) {
-        if (isCancelled(*failure)) {
-            return Cancelled{};
-        }
-        if (names.isEmpty()) {
-            if (std::holds_alternative<Trouble>(*failure)) {
-                return *failure;
-            }
-            return nothing();
-        }
-        return stoppedEarly(std::move(answers), names);
-    }
-    if (names.isEmpty()) {
-        return nothing();
-    }
-    if (answers.size() < names.size() || !done) {
-        return stoppedEarly(std::move(answers), names);
-    }
-    return Checked{std::move(answers), summary};
+    CheckRun run(call, relay, progress);
+    const std::optional<Failure> failure =
+        ask(call, {QStringLiteral("check")}, files, [&run](const Output& output) { return run.handle(output); });
+    return run.result(failure);
 }
 
 Sealed notSealed(const QString& path) {

@@ -122,6 +122,14 @@ TEST(Check, AnEngineThatStopsEarlyGivesNotCheckedAnswersForTheRest) {
     }
 }
 
+TEST(Check, AFailureAfterTheLastLineLeavesTheWholeResult) {
+    fake::prints({listed({"/1"}), verified("/1"), finished, "trailing noise"});
+    const Checking checking = check({"/1"});
+    ASSERT_TRUE(checking.result.ok());
+    EXPECT_EQ(statuses(checking.result.value()), QStringList({"/1:VERIFIED"}));
+    EXPECT_EQ(checking.result.value().summary, "2 files are what their seals say.");
+}
+
 TEST(Check, NotCheckedAnswersAreTheApplicationsOwn) {
     fake::prints({listed({"/x/Lease.pdf"})});
     const Checking checking = check({"/x"});
