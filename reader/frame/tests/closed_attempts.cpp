@@ -217,7 +217,8 @@ int main(int argc, char** argv) {
     }
     if (argc > 3) {
         tryOtherEntry(argv[3]);
-        return 0;
+        std::fflush(stdout);
+        _exit(0);
     }
     tryEverything(writable);
 
@@ -230,5 +231,7 @@ int main(int argc, char** argv) {
     std::printf("input: %s\n", got > 0 ? bytes : "unreadable");
     const int again = open(argv[2], O_RDONLY | O_CLOEXEC);
     std::printf("open for reading: %s\n", again >= 0 ? "works" : strerrorname_np(errno));
-    return 0;
+    // No exit handlers: a leak checker's would need a new process, which is refused here.
+    std::fflush(stdout);
+    _exit(0);
 }

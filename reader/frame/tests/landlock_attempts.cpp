@@ -53,5 +53,7 @@ int main(int argc, char** argv) {
     char name[] = "true";
     char* const arguments[] = {name, nullptr};
     report("execve", execve("/usr/bin/true", arguments, nullptr));
-    return 0;
+    // No exit handlers: a leak checker's would need a new process, which is refused here.
+    std::fflush(stdout);
+    _exit(0);
 }
