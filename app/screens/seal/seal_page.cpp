@@ -27,7 +27,8 @@ QVBoxLayout* column(QWidget* content) {
 
 SealPage::SealPage(Model& m, QWidget* parent) : QWidget(parent), m_(m), stack_(new QVBoxLayout(this)) {
     stack_->setContentsMargins({});
-    stack_->setAlignment(Qt::AlignTop);
+    // Height the page is given beyond what it needs stays below the content.
+    stack_->addStretch(1);
     connect(&m_, &Model::sealingChanged, this, &SealPage::follow);
     connect(&m_, &Model::deskChanged, this, &SealPage::follow);
     follow();
@@ -77,7 +78,7 @@ void SealPage::replace(QWidget* content) {
     content_ = content;
     form_ = nullptr;
     if (content_) {
-        stack_->addWidget(content_);
+        stack_->insertWidget(0, content_);
         content_->show();
     }
 }

@@ -68,6 +68,7 @@ Join::Join(Model& m, QWidget* parent)
       m_(m),
       still_(new QTimer(this)),
       editor_(lineEditor()),
+      planRows_(new QWidget),
       departmentField_(new Field(QStringLiteral("Your department"), QStringLiteral("Marketing Department"))),
       facts_(new Facts({})),
       sentence_(new Words({}, 13)),
@@ -80,7 +81,6 @@ Join::Join(Model& m, QWidget* parent)
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins({});
     stack->setSpacing(24);
-    stack->setAlignment(Qt::AlignTop);
     stack->addWidget(new Heading(QStringLiteral("Paste the line your IT department sent you"),
                                  QStringLiteral("It names your company's folder and the fingerprint that proves "
                                                 "it is your company.")));
@@ -89,9 +89,14 @@ Join::Join(Model& m, QWidget* parent)
     auto* box = new InputBox(editor_, QMargins(editorPadding, editorPadding, editorPadding, editorPadding));
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     panel->addWide(box);
-    panel->addWide(departmentField_, above(18));
-    panel->addWide(facts_, above(20));
-    panel->addWide(sentence_, above(18));
+    // What the plan adds, shown and hidden as one.
+    auto* rows = new QVBoxLayout(planRows_);
+    rows->setContentsMargins({});
+    rows->setSpacing(0);
+    addPadded(rows, departmentField_, above(18));
+    addPadded(rows, facts_, above(20));
+    addPadded(rows, sentence_, above(18));
+    panel->addWide(planRows_);
     stack->addWidget(panel);
     stack->addWidget(troubleBox_);
 
@@ -103,6 +108,7 @@ Join::Join(Model& m, QWidget* parent)
     buttons->addWidget(back, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
     stack->addLayout(buttons);
+    stack->addStretch(1);
 
     connect(editor_, &QPlainTextEdit::textChanged, this, &Join::lineChanged);
     connect(departmentField_, &Field::edited, this, [this](const QString& text) {
@@ -191,9 +197,7 @@ void Join::joined(std::optional<QString> trouble) {
 
 void Join::refresh() {
     const bool planned = plan_.has_value();
-    departmentField_->setVisible(planned);
-    facts_->setVisible(planned);
-    sentence_->setVisible(planned);
+    planRows_->setVisible(planned);
     if (planned) {
         facts_->setRows({{QStringLiteral("Company folder"), companyFolder(*plan_)},
                          {QStringLiteral("Fingerprint"), plan_->authority}});

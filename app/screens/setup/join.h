@@ -54,6 +54,7 @@ private:
     int readings_ = 0;
 
     QPlainTextEdit* editor_;
+    QWidget* planRows_;
     Field* departmentField_;
     Facts* facts_;
     Words* sentence_;

@@ -45,7 +45,6 @@ Waiting::Waiting(Model& m, QWidget* parent)
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins({});
     stack->setSpacing(24);
-    stack->setAlignment(Qt::AlignTop);
     stack->addWidget(heading_);
     auto* panel = new Panel(28);
     panel->addWide(key_);
@@ -54,6 +53,7 @@ Waiting::Waiting(Model& m, QWidget* parent)
     stack->addWidget(panel);
     stack->addWidget(note_);
     stack->addWidget(copy_, 0, Qt::AlignLeft);
+    stack->addStretch(1);
 
     connect(copy_, &Pill::clicked, this, &Waiting::copyKey);
     connect(&m_, &Model::deskChanged, this, &Waiting::follow);
