@@ -62,7 +62,7 @@ def text_pdf(path):
         out.write(pdf_file(document(pages), b"/Root 1 0 R"))
 
 
-def photo_jpeg(folder, width=2400, height=3200):
+def photo_jpeg(folder, width=1600, height=2000):
     """A noisy picture as a JPEG, so that decoding it is real work."""
     rng = random.Random(11)
     base = bytes(rng.randrange(256) for _ in range(width * 3 + 6000))
