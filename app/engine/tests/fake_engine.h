@@ -11,8 +11,8 @@
 //
 // `tolvane_bundle_test` puts the executable at test-bundles/<target>/Contents/MacOS/<target> and
 // registers it as one test, so its cases run one after another and share the one engine place.
-// `core_test_main` is a GoogleTest main that makes a QCoreApplication first (link
-// GTest::gtest_main instead when the tests need a QApplication of their own).
+// `core_test_main` is a GoogleTest main that makes a QCoreApplication first (write a main of
+// your own when the tests need a QApplication).
 //
 // In a test, install the engine's behaviour, then start the Core call:
 //
