@@ -16,6 +16,15 @@ int message = STDERR_FILENO;
 
 }  // namespace
 
+bool occupyStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDWR) != fd) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool setChannelsAside() {
     const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (quiet < 0) {

@@ -4,6 +4,10 @@
 
 namespace reader {
 
+// Opens /dev/null on any of descriptors 0, 1 and 2 that the caller left closed, so that no file
+// the reader opens later takes the place of a standard stream. Returns false when it cannot.
+bool occupyStandardStreams();
+
 // Moves the real standard output and standard error aside, to descriptors that only
 // writeResult and stop use, and points descriptors 1 and 2 at /dev/null: whatever a library
 // or the C library prints on its own then reaches no one. Returns false when /dev/null or a

@@ -51,6 +51,9 @@ void run(int argc, char** argv, Closure closeOff) {
     signal(SIGPIPE, SIG_IGN);
     std::set_terminate([] { _exit(2); });
 
+    if (!occupyStandardStreams()) {
+        unreadable();
+    }
     args.assign(argv, argv + argc);
     if (args.size() != 4) {
         unreadable();

@@ -160,6 +160,20 @@ TEST(Reader, ARefusedClosureStopsWithTheSandboxSentenceHavingReadNothing) {
     EXPECT_EQ(fifo.left(), "abc");
 }
 
+// A caller that closed a standard stream does not get its input read in that stream's place.
+TEST(Reader, ReadsWithAStandardStreamClosed) {
+    const Scratch scratch;
+    const std::string input = scratch.file("in", "abc").string();
+    for (const std::string closing : {"<&-", "2>&-", "<&- 2>&-"}) {
+        const Ended ended = launch({"/bin/sh", "-c", "exec \"$0\" closed-off \"$1\" 3 " + closing, reader, input});
+        EXPECT_EQ(ended.status, 0) << closing;
+        EXPECT_EQ(ended.out, "closed\n") << closing;
+    }
+    const Ended silent = launch({"/bin/sh", "-c", "exec \"$0\" closed-off \"$1\" 3 >&-", reader, input});
+    EXPECT_EQ(silent.status, 0);
+    EXPECT_EQ(silent.err, "");
+}
+
 TEST(Reader, AResultNobodyTakesEndsWithStatus2) {
     const Scratch scratch;
     const std::string input = scratch.file("in", "abc").string();
