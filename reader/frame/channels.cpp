@@ -11,8 +11,8 @@
 namespace reader {
 namespace {
 
-int result = STDOUT_FILENO;
-int message = STDERR_FILENO;
+int resultFd = STDOUT_FILENO;
+int messageFd = STDERR_FILENO;
 
 }  // namespace
 
@@ -38,14 +38,14 @@ bool setChannelsAside() {
     if (!moved) {
         return false;
     }
-    result = realOutput;
-    message = realError;
+    resultFd = realOutput;
+    messageFd = realError;
     return true;
 }
 
-int resultChannel() { return result; }
+int resultChannel() { return resultFd; }
 
-int messageChannel() { return message; }
+int messageChannel() { return messageFd; }
 
 bool writeAll(int fd, std::span<const char> bytes) {
     while (!bytes.empty()) {

@@ -32,8 +32,9 @@ constexpr const char* refused[] = {
     "open_tree", "mount_setattr",
 };
 
-// Calls whose arguments a filter cannot see (they sit in memory): ENOSYS, which makes the C
-// library fall back on the older calls that the filter does see.
+// Calls that a filter cannot judge: their arguments sit in memory, or, for io_uring, they make
+// other calls out of the filter's sight. ENOSYS, not EPERM, makes the C library fall back on the
+// older calls that the filter does judge.
 constexpr const char* hidden[] = {
     "clone3", "openat2", "io_uring_setup", "io_uring_enter", "io_uring_register",
 };
@@ -74,15 +75,14 @@ int number(const char* call) {
     return __NR_SCMP_ERROR;
 }
 
+// A name the library does not know is a mistake to stop on, never a call to leave open; a call
+// that this architecture lacks has a number of the library's own, which adds no instruction.
 bool refuse(scmp_filter_ctx filter, const char* call, int error,
             std::initializer_list<scmp_arg_cmp> conditions = {}) {
     const int call_number = number(call);
-    if (call_number == __NR_SCMP_ERROR) {
-        return true;  // this architecture has no such call
-    }
-    return seccomp_rule_add_array(filter, SCMP_ACT_ERRNO(error), call_number,
-                                  static_cast<unsigned>(conditions.size()),
-                                  conditions.begin()) == 0;
+    return call_number != __NR_SCMP_ERROR &&
+           seccomp_rule_add_array(filter, SCMP_ACT_ERRNO(error), call_number,
+                                  static_cast<unsigned>(conditions.size()), conditions.begin()) == 0;
 }
 
 bool addRules(scmp_filter_ctx filter) {
