@@ -244,5 +244,27 @@ TEST(Reading, BrokenCrossReferencesAreReadQuietly) {
     EXPECT_EQ(outcome.json()["pages"][0]["text"], "Mended\n\n");
 }
 
+TEST(Reading, ADocumentMendedHalfWayIsReadWhole) {
+    std::vector<PageSpec> pages;
+    for (int i = 0; i < 40; ++i) {
+        pages.push_back({textPage("Page " + std::to_string(i + 1))});
+    }
+    std::string bytes = PagesPdf(pages).bytes();
+    // The table's entry for page 30's content points into the file header, so the reader only
+    // finds the stream by mending the document when that page is read.
+    const std::string free = "0000000000 65535 f \n";
+    const std::size_t line = bytes.find(free) + free.size() + 20 * 62;
+    ASSERT_EQ(bytes.substr(line + 10, 9), " 00000 n ");
+    bytes.replace(line, 10, "0000000003");
+    const Outcome outcome = readPdf(bytes);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const auto list = outcome.json()["pages"];
+    ASSERT_EQ(list.size(), 40u);
+    for (std::size_t i = 0; i < 40; ++i) {
+        EXPECT_EQ(list[i]["text"], "Page " + std::to_string(i + 1) + "\n\n") << i;
+    }
+}
+
 }  // namespace
 }  // namespace reader::testing
