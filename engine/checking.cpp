@@ -177,8 +177,9 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
     const bool sameBytes = said->size == found.start && crypto::hex(digest) == said->digest;
     const bool sameEnd = found.kind == sealblock::Found::Kind::whole && found.tail == said->tail;
     const bool intact = sameBytes && sameEnd;
+    const Authority* authority = nullptr;
     const Trust::Verdict verdict =
-        said->certificate ? trust.judge(*said->certificate, said->key) : Trust::Verdict::unapproved;
+        said->certificate ? trust.judge(*said->certificate, said->key, &authority) : Trust::Verdict::unapproved;
     const bool confirmed = verdict == Trust::Verdict::trusted;
     const std::string company = confirmed ? said->certificate->company : said->company;
     const std::string department = confirmed ? said->certificate->department : said->department;
@@ -227,8 +228,11 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
         result = answer(path, "VERIFIED", "Verified", "It is exactly as " + who + " sealed it.");
         result["ok"] = true;
         if (!said->content.is_null()) {
+            // The practice company's files are forgotten with it.
+            const std::string folder =
+                authority->share.empty() ? files::join(places::practice(), "registry") : places::registry();
             try {
-                registry::note(places::registry(), said->content, {said->name, company, department, said->time, said->what});
+                registry::note(folder, said->content, {files::nameOf(path), company, department, said->time, said->what});
             } catch (const std::exception&) {
                 // Only the later recognition of unsealed copies is lost.
             }
@@ -259,9 +263,11 @@ std::vector<std::string> expand(const std::vector<std::string>& given) {
 
 Trust::Trust(std::vector<Authority> authorities) : authorities_(std::move(authorities)) {}
 
-Trust::Verdict Trust::judge(const Certificate& certificate, const crypto::PublicKey& sealKey) const {
+Trust::Verdict Trust::judge(const Certificate& certificate, const crypto::PublicKey& sealKey,
+                            const Authority** by) const {
     for (const Authority& authority : authorities_) {
         if (authority.key != certificate.authority) continue;
+        *by = &authority;
         if (certificate.key != sealKey) return Verdict::unapproved;
         bool holds = false;
         {

@@ -22,7 +22,8 @@ public:
     explicit Trust(std::vector<Authority> authorities);
 
     enum class Verdict { trusted, unknown, unapproved, withdrawn };
-    Verdict judge(const Certificate& certificate, const crypto::PublicKey& sealKey) const;
+    // `by` is set to the company that approved the key, when one of ours did.
+    Verdict judge(const Certificate& certificate, const crypto::PublicKey& sealKey, const Authority** by) const;
 
 private:
     std::vector<Authority> authorities_;

@@ -286,7 +286,8 @@ json comparePicture(const json& sealed, const json& now) {
     auto newThumb = crypto::fromBase64(now.value("thumb", ""));
     std::vector<std::string> parts;
     const std::size_t cells = description::pictureThumbSide * description::pictureThumbSide;
-    if (oldThumb && newThumb && oldThumb->size() == cells && newThumb->size() == cells) {
+    // Once resized, the small copies differ along every edge, so they tell nothing of where.
+    if (!resized && oldThumb && newThumb && oldThumb->size() == cells && newThumb->size() == cells) {
         parts = regions(*oldThumb, *newThumb, description::pictureThumbSide, description::pictureThumbSide, false, 16);
     }
     if (!parts.empty()) where.push_back("It looks different " + placesOf(parts));
@@ -294,9 +295,11 @@ json comparePicture(const json& sealed, const json& now) {
                            : parts.size() >= 7 ? "The picture changed"
                            : !parts.empty()    ? "Part of the picture changed"
                                                : "The picture changed in small details";
-    std::string explain = parts.empty() && !resized
-                              ? "At a glance it looks as it did, but its pixels are not the ones that were sealed."
-                              : "Tolvane read the picture as it is now and compared it with what was sealed.";
+    std::string explain =
+        resized ? "Tolvane read the picture as it is now and compared it with what was sealed. Because its size "
+                  "changed, it cannot tell where else it looks different."
+        : parts.empty() ? "At a glance it looks as it did, but its pixels are not the ones that were sealed."
+                        : "Tolvane read the picture as it is now and compared it with what was sealed.";
     return {{"headline", headline}, {"explain", explain}, {"where", where}, {"facts", facts}, {"limits", pictureLimits}};
 }
 

@@ -34,6 +34,7 @@ std::string readProblem(int error) {
 
 std::string writeProblem(int error) {
     if (error == ENOSPC || error == EDQUOT) return "There is no room left on the disc for the sealed copy.";
+    if (error == EFBIG) return "The sealed copy would be larger than this folder allows.";
     if (error == EACCES || error == EPERM || error == EROFS) {
         return "The sealed copy cannot be saved in this folder, because Tolvane may not write there.";
     }

@@ -1,0 +1,230 @@
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void place(const std::string& from, const std::string& to) {
+    fs::create_directories(fs::path(to).parent_path());
+    // A hard link keeps the program's own path inside the bundle, which is how it finds the reader.
+    if (::link(from.c_str(), to.c_str()) != 0) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+Mac::Mac(Reader reader) {
+    std::string pattern = (fs::temp_directory_path() / "corvellseal-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    root_ = pattern;
+    fs::create_directories(home());
+    fs::create_directories(data());
+    place(ENGINE_PROGRAM, helpers() + "/corvellseal");
+    if (reader == Reader::fake) place(FAKE_READER, helpers() + "/corvellseal-reader");
+    if (reader == Reader::real) place(REAL_READER, helpers() + "/corvellseal-reader");
+}
+
+Mac::~Mac() {
+    std::error_code ignored;
+    // Tests may have taken permissions away; give them back so that everything can go.
+    for (auto it = fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ignored);
+    }
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root_, ignored);
+}
+
+const nlohmann::json& Mac::Run::last() const {
+    static const nlohmann::json none;
+    return lines.empty() ? none : lines.back();
+}
+
+Mac::Run Mac::start(const std::vector<std::string>& arguments, const Options& options, bool lines) const {
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    const std::string program = helpers() + "/corvellseal";
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string homeVariable = "HOME=" + home(), dataVariable = "XDG_DATA_HOME=" + data();
+    const char* path = std::getenv("PATH");
+    const std::string pathVariable = std::string("PATH=") + (path ? path : "/usr/bin:/bin");
+    std::vector<char*> environment = {const_cast<char*>(homeVariable.c_str()), const_cast<char*>(dataVariable.c_str()),
+                                      const_cast<char*>(pathVariable.c_str()), const_cast<char*>("TZ=UTC"), nullptr};
+
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        if (options.withoutOverride) {
+            // Root reads and writes anything; without these two powers it meets permissions like
+            // anyone else, once the program starts.
+            ::prctl(PR_CAPBSET_DROP, 1 /* CAP_DAC_OVERRIDE */, 0, 0, 0);
+            ::prctl(PR_CAPBSET_DROP, 2 /* CAP_DAC_READ_SEARCH */, 0, 0, 0);
+        }
+        ::execve(program.c_str(), argv.data(), environment.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+
+    Run run;
+    const auto started = std::chrono::steady_clock::now();
+    bool outOpen = true, errOpen = true, signalled = false;
+    char buffer[65536];
+    while (outOpen || errOpen) {
+        int wait = -1;
+        if (options.killAfter && !signalled) {
+            auto left = *options.killAfter - (std::chrono::steady_clock::now() - started);
+            wait = static_cast<int>(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+            if (left.count() <= 0) {
+                ::kill(pid, SIGKILL);
+                signalled = run.killed = true;
+                wait = -1;
+            }
+        }
+        pollfd watched[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
+        if (::poll(watched, 2, wait) < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2; ++i) {
+            if (watched[i].fd < 0 || watched[i].revents == 0) continue;
+            ssize_t n = ::read(watched[i].fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                (i == 0 ? outOpen : errOpen) = false;
+                continue;
+            }
+            (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(n));
+        }
+        if (options.terminateOnFirstLine && !signalled && run.out.find('\n') != std::string::npos) {
+            ::kill(pid, SIGTERM);
+            signalled = true;
+        }
+    }
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+
+    if (!lines) return run;
+    std::istringstream output(run.out);
+    std::string line;
+    while (std::getline(output, line)) {
+        if (output.eof() && run.killed) break;  // a line cut by the kill
+        nlohmann::json value = nlohmann::json::parse(line, nullptr, false);
+        if (!value.is_object()) ADD_FAILURE() << "not one JSON object: " << line;
+        run.lines.push_back(value);
+    }
+    return run;
+}
+
+Mac::Run Mac::window(const std::vector<std::string>& arguments, const Options& options) const {
+    std::vector<std::string> words = {"window"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return start(words, options, true);
+}
+
+Mac::Run Mac::admin(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> words = {"admin"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return start(words, {}, false);
+}
+
+std::vector<nlohmann::json> Mac::check(const std::vector<std::string>& paths) const {
+    std::vector<std::string> words = {"check", "--"};
+    words.insert(words.end(), paths.begin(), paths.end());
+    return window(words).lines;
+}
+
+nlohmann::json Mac::checkOne(const std::string& path) const {
+    auto lines = check({path});
+    EXPECT_EQ(lines.size(), 3u) << "a files line, one answer, a done line";
+    return lines.size() == 3 ? lines[1] : nlohmann::json();
+}
+
+nlohmann::json Mac::seal(const std::vector<std::string>& paths, const std::string& what) const {
+    std::vector<std::string> words = {"seal", "--made-for", "Ana Example", "--made-by", "Ben Example"};
+    if (!what.empty()) words.insert(words.end(), {"--what", what});
+    words.push_back("--");
+    words.insert(words.end(), paths.begin(), paths.end());
+    return window(words).lines;
+}
+
+nlohmann::json Mac::sealOne(const std::string& path, const std::string& what) const {
+    auto lines = seal({path}, what);
+    EXPECT_EQ(lines.size(), 1u);
+    return lines.empty() ? nlohmann::json() : lines[0];
+}
+
+std::string Mac::path(const std::string& relative) const { return root_ + "/" + relative; }
+
+std::string Mac::write(const std::string& relative, std::string_view bytes) const {
+    const std::string where = path(relative);
+    fs::create_directories(fs::path(where).parent_path());
+    std::ofstream(where, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return where;
+}
+
+std::string Mac::read(const std::string& where) const {
+    std::ifstream in(where, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Company::Company(const std::string& name) : it_(Mac::Reader::none), share_(it_.path("share")) {
+    auto made = it_.admin({"new-company", "--name", name, "--share", share_});
+    EXPECT_EQ(made.status, 0) << made.err;
+}
+
+std::string Company::setupLine(const std::string& department, const std::vector<std::string>& flags) const {
+    std::vector<std::string> words = {"setup-line", "--share", share_, "--department", department};
+    words.insert(words.end(), flags.begin(), flags.end());
+    auto made = it_.admin(words);
+    EXPECT_EQ(made.status, 0) << made.err;
+    std::string line = made.out;
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+
+Mac::Run Company::approve(const std::string& key) const {
+    return it_.admin({"approve", "--share", share_, "--key", key});
+}
+
+Mac::Run Company::withdraw(const std::string& key) const {
+    return it_.admin({"withdraw", "--share", share_, "--key", key});
+}
+
+void Company::join(const Mac& mac, const std::string& department) const {
+    auto desk = mac.window({"join", "--line", setupLine(department), "--department", department}).last();
+    ASSERT_EQ(desk.value("mode", ""), "waiting") << desk.dump();
+    auto approved = approve(desk.value("key", ""));
+    ASSERT_EQ(approved.status, 0) << approved.err;
+    ASSERT_EQ(mac.state().value("mode", ""), "ready");
+}
+
+bool sound(const nlohmann::json& answer) {
+    const bool ok = answer.value("ok", false);
+    return (answer.value("status", "") == "VERIFIED") == ok && (answer.value("label", "") == "Verified") == ok;
+}
+
+std::string fakePdf(const std::vector<std::string>& lines, const std::string& extra) {
+    std::string pdf = "%PDF-1.4\n";
+    for (const auto& line : lines) pdf += "%FAKE line " + line + "\n";
+    return pdf + extra + "%%EOF\n";
+}

@@ -1,0 +1,178 @@
+// Setting a Mac up with a department: the setup line's plan, joining, waiting for the approval,
+// and the states that follow from what the company does.
+#include "certificate.h"
+#include "crypto.h"
+#include "harness.h"
+#include "share.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+TEST(JoiningTest, ReadLineAnswersThePlanAndWhetherTheFolderCanBeReached) {
+    Company company;
+    Mac mac;
+    const std::string line = company.setupLine("Marketing Department", {"--downloads"});
+    const json plan = mac.window({"read-line", "--line", "  " + line + "\n"}).last();
+    EXPECT_EQ(plan, json({{"share", company.share()},
+                          {"department", "Marketing Department"},
+                          {"authority", plan.value("authority", "")},
+                          {"downloads", true},
+                          {"autostart", false},
+                          {"reachable", true}}));
+    EXPECT_EQ(plan.value("authority", "").size(), 29u);
+
+    fs::rename(company.share(), company.share() + " away");
+    EXPECT_EQ(mac.window({"read-line", "--line", line}).last()["reachable"], false);
+
+    auto refused = mac.window({"read-line", "--line", line.substr(0, 30)});
+    EXPECT_EQ(refused.last()["error"],
+              "This setup line is not complete. Copy the whole line again, from its first letter to its last.");
+}
+
+TEST(JoiningTest, JoinWaitsWithTheKeyThenTheApprovalMakesItReady) {
+    Company company;
+    Mac mac;
+    const std::string line = company.setupLine("Marketing", {"--autostart"});
+    const json waiting = mac.window({"join", "--line", line, "--department", " Marketing and Sales "}).last();
+    EXPECT_EQ(waiting["mode"], "waiting");
+    EXPECT_EQ(waiting["company"], "Example Company");
+    EXPECT_EQ(waiting["department"], "Marketing and Sales");
+    EXPECT_EQ(waiting["canSeal"], false);
+    const std::string key = waiting.value("key", "");
+    ASSERT_EQ(key.size(), 29u);
+
+    // The request is in the share folder, the secret key only here and for the user alone.
+    auto requests = company.it().admin({"requests", "--share", company.share()});
+    EXPECT_NE(requests.out.find(key + "  Marketing and Sales"), std::string::npos) << requests.out;
+    bool secretFound = false;
+    for (const auto& entry : fs::recursive_directory_iterator(mac.engineFolder())) {
+        if (entry.path().extension() != ".secret") continue;
+        secretFound = true;
+        EXPECT_EQ(fs::status(entry).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_TRUE(secretFound);
+    for (const auto& entry : fs::recursive_directory_iterator(company.share())) {
+        EXPECT_NE(entry.path().extension(), ".secret") << "no secret key in the company folder";
+    }
+    EXPECT_TRUE(fs::is_directory(mac.home() + "/Tolvane Seal"));
+    EXPECT_TRUE(fs::is_directory(mac.home() + "/Tolvane Check"));
+
+    EXPECT_EQ(mac.state()["mode"], "waiting");
+    auto approved = company.approve(key);
+    ASSERT_EQ(approved.status, 0) << approved.err;
+    const json ready = mac.state();
+    EXPECT_EQ(ready["mode"], "ready");
+    EXPECT_EQ(ready["canSeal"], true);
+    EXPECT_EQ(ready["canCheck"], true);
+    EXPECT_EQ(ready["department"], "Marketing and Sales");
+    EXPECT_FALSE(ready.contains("key"));
+    EXPECT_EQ(company.approve(key).err, "corvellseal: That key is approved already.\n");
+}
+
+TEST(JoiningTest, NothingPrintedEverHoldsASecretKey) {
+    Company company;
+    Mac mac;
+    std::string everything;
+    const std::string line = company.setupLine("Marketing");
+    everything += mac.window({"join", "--line", line, "--department", "Marketing"}).out;
+    company.approve(mac.state().value("key", ""));
+    everything += mac.window({"state"}).out;
+    everything += mac.seal({mac.write("a.txt", "a")}).dump();
+    for (const auto& entry : fs::recursive_directory_iterator(mac.engineFolder())) {
+        if (entry.path().extension() != ".secret") continue;
+        const std::string secret = mac.read(entry.path().string());
+        ASSERT_EQ(secret.size(), 64u);
+        EXPECT_EQ(everything.find(secret.substr(0, 32)), std::string::npos);
+    }
+}
+
+TEST(JoiningTest, TheCompanysActionsDecideTheMode) {
+    Company company;
+    Mac mac;
+    company.join(mac);
+    const std::string key = [&] {
+        std::string found;
+        for (const auto& entry : fs::directory_iterator(company.share() + "/Tolvane/approvals")) found = entry.path().stem();
+        return found;
+    }();
+    auto withdrawn = company.withdraw(key);
+    ASSERT_EQ(withdrawn.status, 0) << withdrawn.err;
+    const json desk = mac.state();
+    EXPECT_EQ(desk["mode"], "check");
+    EXPECT_EQ(desk["canSeal"], false);
+    EXPECT_EQ(desk["canCheck"], true);
+    EXPECT_EQ(desk["sealNote"], "Your company has withdrawn this Mac's approval to seal. It still checks files.");
+    auto refused = mac.window({"seal", "--made-for", "A", "--made-by", "B", "--", mac.write("x", "x")});
+    EXPECT_EQ(refused.last()["error"], "This Mac checks files, but it cannot seal.");
+}
+
+TEST(JoiningTest, ACheckOnlyLineSetsUpAMacThatChecksWithoutAKey) {
+    Company company;
+    Mac mac;
+    const json desk =
+        mac.window({"join", "--line", company.setupLine("Reception", {"--check-only"}), "--department", "Reception"})
+            .last();
+    EXPECT_EQ(desk["mode"], "check");
+    EXPECT_EQ(desk["canSeal"], false);
+    EXPECT_EQ(desk["canCheck"], true);
+    EXPECT_FALSE(desk.contains("key"));
+    EXPECT_EQ(company.it().admin({"requests", "--share", company.share()}).out, "No Mac is waiting to join.\n");
+
+    Mac sealer;
+    company.join(sealer);
+    const std::string out = sealer.sealOne(sealer.write("n.txt", "note")).value("out", "");
+    EXPECT_EQ(mac.checkOne(mac.write("n.sealed.txt", sealer.read(out)))["status"], "VERIFIED");
+}
+
+TEST(JoiningTest, AForgedApprovalOrAMissingKeyIsSaidInANote) {
+    crypto::start();
+    Company company;
+    Mac mac;
+    mac.window({"join", "--line", company.setupLine("Marketing"), "--department", "Marketing"});
+    // Someone who may write in the company folder places an approval signed by another authority.
+    const Share share(company.share());
+    ASSERT_EQ(share.requests().size(), 1u);
+    const Certificate forged =
+        Certificate::issue("Example Company", "Marketing", crypto::makeKeys(), share.requests()[0].key);
+    share.approve(forged);
+    const json waiting = mac.state();
+    EXPECT_EQ(waiting["mode"], "waiting");
+    EXPECT_EQ(waiting["note"], "An approval in the company folder was not made by your company, so it was not used. "
+                               "Tell your IT department.");
+
+    share.forget(share.requests()[0].key);
+    fs::remove(company.share() + "/Tolvane/approvals/" + crypto::compact(forged.key) + ".json");
+    mac.window({"join", "--line", company.setupLine("Marketing"), "--department", "Marketing"});
+    company.approve(mac.state().value("key", ""));
+    ASSERT_EQ(mac.state()["mode"], "ready");
+    for (const auto& entry : fs::directory_iterator(mac.engineFolder() + "/keys")) fs::remove(entry.path());
+    const json missing = mac.state();
+    EXPECT_EQ(missing["mode"], "check");
+    EXPECT_EQ(missing["note"], "This Mac's department key is missing, so it cannot seal. It still checks files. Ask "
+                               "your IT department to set it up again.");
+}
+
+TEST(JoiningTest, AnUnreachableFolderKeepsTheMacWaitingWithANote) {
+    Company company;
+    Mac mac;
+    const std::string line = company.setupLine("Marketing");
+    mac.window({"join", "--line", line, "--department", "Marketing"});
+    fs::rename(company.share(), company.share() + " unplugged");
+    const json desk = mac.state();
+    EXPECT_EQ(desk["mode"], "waiting");
+    EXPECT_EQ(desk["note"], "The company folder cannot be reached right now, so the approval cannot arrive. It "
+                            "arrives by itself once the folder can be reached again.");
+    Mac other;
+    EXPECT_EQ(other.window({"join", "--line", line, "--department", "Marketing"}).last()["error"],
+              "The company folder " + company.share() + " cannot be reached right now. Connect to it, then try again.");
+    EXPECT_EQ(other.state()["mode"], "new");
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The engine's inner parts on their own: setup lines, the seal block, fingerprints as people
+// type them, names of sealed copies and the hand-written PDF.
+#include "crypto.h"
+#include "pdfwriter.h"
+#include "refusal.h"
+#include "sealblock.h"
+#include "sealing.h"
+#include "setupline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+SetupLine sampleLine() {
+    crypto::start();
+    SetupLine line;
+    line.share = "/srv/company share/Tolvane \u00e9";
+    line.department = "Marketing Department";
+    line.authority = crypto::makeKeys().pub;
+    line.downloads = true;
+    line.autostart = false;
+    return line;
+}
+
+std::string refusalOf(const std::string& text) {
+    try {
+        SetupLine::read(text);
+    } catch (const Refusal& refusal) {
+        return refusal.what();
+    }
+    return "";
+}
+
+TEST(SetupLineTest, ReadsBackWhatWasWrittenEvenWhenBrokenOverLines) {
+    const SetupLine line = sampleLine();
+    std::string text = line.text();
+    EXPECT_EQ(text.rfind("tolvane1.", 0), 0u);
+    // Mail programs break long lines and people paste with spaces around them.
+    std::string wrapped = "  " + text.substr(0, 40) + "\n" + text.substr(40, 40) + "\r\n " + text.substr(80) + "\n";
+    for (const std::string& pasted : {text, wrapped}) {
+        SetupLine read = SetupLine::read(pasted);
+        EXPECT_EQ(read.share, line.share);
+        EXPECT_EQ(read.department, line.department);
+        EXPECT_EQ(read.authority, line.authority);
+        EXPECT_TRUE(read.downloads);
+        EXPECT_FALSE(read.autostart);
+        EXPECT_TRUE(read.seal);
+    }
+}
+
+TEST(SetupLineTest, RefusesEveryDamagedLineWithItsOwnSentence) {
+    const std::string text = sampleLine().text();
+    std::string typo = text;
+    typo[20] = typo[20] == 'A' ? 'B' : 'A';
+    std::string checksumTypo = text;
+    checksumTypo.back() = checksumTypo.back() == 'x' ? 'y' : 'x';
+    const std::string incomplete = "This setup line is not complete";
+    const std::string mistake = "This setup line has a typing mistake";
+    const std::string notOne = "This is not a Tolvane setup line";
+    const struct {
+        std::string pasted;
+        std::string starts;
+    } cases[] = {
+        {"", "Paste the setup line"},
+        {" \n\t ", "Paste the setup line"},
+        {"hello there", notOne},
+        {"https://example.com/setup", notOne},
+        {"tolv", incomplete},
+        {"tolvane1", incomplete},
+        {text.substr(0, text.size() / 2), incomplete},
+        {text.substr(0, text.size() - 3), incomplete},
+        {text.substr(0, text.rfind('.')), incomplete},
+        {typo, mistake},
+        {checksumTypo, mistake},
+        {text + "x", mistake},
+        {"tolvane2" + text.substr(8), "This setup line was made for a newer version"},
+        {"tolvane12" + text.substr(8), "This setup line was made for a newer version"},
+        {"tolvaneX" + text.substr(8), notOne},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(refusalOf(c.pasted).rfind(c.starts, 0), 0u) << "pasted: " << c.pasted << "\ngot: " << refusalOf(c.pasted);
+    }
+}
+
+TEST(SetupLineTest, ALineWhosePlanIsNotOursIsRefusedThoughItsChecksumHolds) {
+    crypto::start();
+    const std::string head = "tolvane1." + crypto::base64url(R"({"share":"relative","department":"x"})");
+    const std::string checksum = crypto::base64url(std::string_view(
+        reinterpret_cast<const char*>(crypto::hash(head).data()), 6));
+    EXPECT_EQ(refusalOf(head + "." + checksum).rfind("This setup line cannot be read", 0), 0u);
+}
+
+TEST(FingerprintTest, IsReadAloudInSixGroupsAndReadBackAsTyped) {
+    crypto::start();
+    const crypto::PublicKey key = crypto::makeKeys().pub;
+    const std::string shown = crypto::readable(key);
+    ASSERT_EQ(shown.size(), 29u);
+    for (std::size_t i = 4; i < shown.size(); i += 5) EXPECT_EQ(shown[i], ' ');
+    EXPECT_EQ(shown.find_first_of("ILOU"), std::string::npos) << "letters that are misheard stay out";
+    std::string lower = shown;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string dashed = shown;
+    for (char& c : dashed) c = c == ' ' ? '-' : c;
+    for (const std::string& typed : {shown, lower, dashed}) EXPECT_EQ(crypto::compactTyped(typed), crypto::compact(key));
+    std::string misheard = crypto::compact(key);
+    for (char& c : misheard) c = c == '0' ? 'O' : c == '1' ? 'I' : c;
+    EXPECT_EQ(crypto::compactTyped(misheard), crypto::compact(key));
+    EXPECT_FALSE(crypto::compactTyped(shown.substr(0, 20)));
+    EXPECT_FALSE(crypto::compactTyped(shown + "A"));
+    EXPECT_FALSE(crypto::compactTyped("!!!!"));
+}
+
+TEST(CopyNameTest, MarksTheCopyBeforeTheLastExtension) {
+    const struct {
+        std::string name;
+        int attempt;
+        std::string copy;
+    } cases[] = {
+        {"lease.pdf", 1, "lease.sealed.pdf"},
+        {"lease.pdf", 2, "lease.sealed 2.pdf"},
+        {"archive.tar.gz", 1, "archive.tar.sealed.gz"},
+        {"README", 1, "README.sealed"},
+        {".profile", 1, ".profile.sealed"},
+        {"Mietvertrag M\u00fcller.docx", 3, "Mietvertrag M\u00fcller.sealed 3.docx"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sealing::copyName(c.name, c.attempt), c.copy);
+    const std::string longName = std::string(300, 'a') + ".pdf";
+    EXPECT_LE(sealing::copyName(longName, 999).size(), 255u);
+    EXPECT_EQ(sealing::copyName(longName, 1).substr(sealing::copyName(longName, 1).size() - 11), ".sealed.pdf");
+}
+
+TEST(PdfWriterTest, EveryCrossReferencePointsAtItsObject) {
+    const std::string pdf = pdfwriter::onePage({{72, 700, 12, false, "Rent (monthly): 1,200 \\ paid"}},
+                                               {"A title", "A producer", "D:20250101000000Z"});
+    const std::size_t xref = pdf.find("\nxref\n") + 1;
+    ASSERT_NE(xref, std::string::npos);
+    EXPECT_NE(pdf.find("startxref\n" + std::to_string(xref) + "\n%%EOF\n"), std::string::npos);
+    EXPECT_NE(pdf.find("(Rent \\(monthly\\): 1,200 \\\\ paid)"), std::string::npos);
+    std::size_t at = pdf.find("0000000000 65535 f \n");
+    ASSERT_NE(at, std::string::npos);
+    for (int object = 1; object <= 7; ++object) {
+        const std::size_t entry = at + 20 * static_cast<std::size_t>(object);
+        const std::size_t offset = std::stoul(pdf.substr(entry, 10));
+        EXPECT_EQ(pdf.substr(offset, std::to_string(object).size() + 6), std::to_string(object) + " 0 obj");
+        EXPECT_EQ(pdf.substr(entry + 10, 10), " 00000 n \n");
+    }
+}
+
+class SealBlockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        crypto::start();
+        keys_ = crypto::makeKeys();
+        seal_ = Signed::make(contexts::seal, {{"v", 1}, {"note", "line\nbreak"}}, keys_.secret);
+    }
+
+    sealblock::Found locate(const std::string& bytes) {
+        char path[] = "/tmp/corvellseal-block-XXXXXX";
+        int fd = ::mkstemp(path);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        sealblock::Found found = sealblock::locate(fd, bytes.size());
+        ::close(fd);
+        ::unlink(path);
+        return found;
+    }
+
+    crypto::KeyPair keys_;
+    Signed seal_;
+};
+
+TEST_F(SealBlockTest, FindsAWholeSealAndWhereTheOriginalEnds) {
+    const std::string original = "%PDF-1.4\nsome bytes\nstartxref\n123\n%%EOF\n";
+    const std::string tail = sealblock::pdfTail(original);
+    EXPECT_EQ(tail, "startxref\n123\n%%EOF\n");
+    for (const std::string& end : {tail, std::string()}) {
+        auto found = locate(original + sealblock::make(seal_, end));
+        EXPECT_EQ(found.kind, sealblock::Found::Kind::whole);
+        EXPECT_EQ(found.start, original.size());
+        EXPECT_EQ(found.tail, end);
+        EXPECT_EQ(found.seal.text, seal_.text);
+        EXPECT_TRUE(found.seal.by(contexts::seal, keys_.pub));
+    }
+    EXPECT_EQ(locate("").kind, sealblock::Found::Kind::none);
+    EXPECT_EQ(locate(original).kind, sealblock::Found::Kind::none);
+}
+
+TEST_F(SealBlockTest, TellsCutAddedAndNewerSealsApart) {
+    const std::string original = "plain text\n";
+    const std::string block = sealblock::make(seal_, "");
+    for (std::size_t keep = 17; keep < block.size(); keep += 7) {
+        auto found = locate(original + block.substr(0, keep));
+        EXPECT_EQ(found.kind, sealblock::Found::Kind::broken) << "kept " << keep;
+        EXPECT_EQ(found.start, original.size());
+    }
+    auto added = locate(original + block + "%%EOF incremental update\n");
+    EXPECT_EQ(added.kind, sealblock::Found::Kind::added);
+    EXPECT_EQ(added.end, original.size() + block.size());
+
+    std::string longer = block;
+    longer.insert(40, "xx");
+    EXPECT_EQ(locate(original + longer).kind, sealblock::Found::Kind::broken);
+
+    std::string newer = block;
+    newer.replace(newer.find(" 1\n"), 3, " 2\n");
+    EXPECT_EQ(locate(original + newer).kind, sealblock::Found::Kind::newer);
+}
+
+TEST_F(SealBlockTest, AChangedLetterInTheTextLeavesTheSignatureFailing) {
+    std::string block = sealblock::make(seal_, "");
+    block[block.find("break")] = 'B';
+    auto found = locate("x" + block);
+    ASSERT_EQ(found.kind, sealblock::Found::Kind::whole);
+    EXPECT_FALSE(found.seal.by(contexts::seal, keys_.pub));
+}
+
+}  // namespace
