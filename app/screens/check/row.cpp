@@ -57,6 +57,7 @@ Row::Row(Model& m, const Answer& answer, QWidget* parent)
     face->setContentsMargins(20, 0, 20, 0);
     face->setSpacing(16);
     face->addLayout(lines);
+    face->setAlignment(lines, Qt::AlignVCenter);
     // The flexible space of at least 8, with the row's spacing of 16 on either side of it; Qt
     // puts its spacing once between the texts and the label, so the space carries one 16 itself.
     face->addSpacerItem(new QSpacerItem(8 + 16, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));

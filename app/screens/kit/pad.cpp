@@ -27,8 +27,38 @@ public:
         const int inner = QWidgetItem::heightForWidth(width - across());
         return inner < 0 ? inner : inner + down();
     }
-    void setGeometry(const QRect& rect) override { QWidgetItem::setGeometry(rect - padding_); }
-    QRect geometry() const override { return QWidgetItem::geometry() + padding_; }
+    // Places the widget inside its padded place, aligned there by its own size; Qt's own
+    // placing would align it by the padded size instead.
+    void setGeometry(const QRect& rect) override {
+        if (isEmpty()) {
+            return;
+        }
+        const QRect place = rect - padding_;
+        QSize size = place.size().boundedTo(QWidgetItem::maximumSize());
+        const Qt::Alignment align = alignment();
+        if (align & Qt::AlignHorizontal_Mask) {
+            size.setWidth(std::min(size.width(), QWidgetItem::sizeHint().width()));
+        }
+        if (align & Qt::AlignVertical_Mask) {
+            const int wanted = QWidgetItem::hasHeightForWidth() ? QWidgetItem::heightForWidth(size.width())
+                                                                : QWidgetItem::sizeHint().height();
+            size.setHeight(std::min(size.height(), wanted));
+        }
+        int x = place.x();
+        if (align & Qt::AlignRight) {
+            x = place.right() + 1 - size.width();
+        } else if (align & Qt::AlignHCenter) {
+            x = place.x() + (place.width() - size.width()) / 2;
+        }
+        int y = place.y();
+        if (align & Qt::AlignBottom) {
+            y = place.bottom() + 1 - size.height();
+        } else if (align & Qt::AlignVCenter) {
+            y = place.y() + (place.height() - size.height()) / 2;
+        }
+        widget()->setGeometry(x, y, size.width(), size.height());
+    }
+    QRect geometry() const override { return widget()->geometry() + padding_; }
 
 private:
     int across() const { return padding_.left() + padding_.right(); }

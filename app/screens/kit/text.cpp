@@ -112,8 +112,9 @@ void Text::setColour(const QColor& colour) {
 
 void Text::setFit(Fit fit) {
     fit_ = fit;
+    // A wrapping text's height follows its width, so it must not be held to one line.
     QSizePolicy policy(fit == Fit::natural ? QSizePolicy::Fixed : QSizePolicy::Preferred,
-                       QSizePolicy::Fixed);
+                       fit == Fit::wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     policy.setHeightForWidth(fit == Fit::wrap);
     setSizePolicy(policy);
     relayout();
@@ -209,6 +210,7 @@ QSize Text::sizeHint() const {
             if (!line.isValid()) {
                 break;
             }
+            line.setLineWidth(1e6);
             natural = std::max(natural, line.naturalTextWidth());
         }
         layout.endLayout();
@@ -224,8 +226,8 @@ QSize Text::minimumSizeHint() const {
     }
     const QFontMetricsF metrics(tracked(look_.font, look_.tracking));
     const int least = int(std::ceil(metrics.horizontalAdvance(QChar(0x2026))));
-    const int w = std::min(natural.width(), least);
-    return {w, fit_ == Fit::wrap ? heightForWidth(w) : natural.height()};
+    // A wrapping text's true height comes from its width; its least height is one line.
+    return {std::min(natural.width(), least), natural.height()};
 }
 
 bool Text::hasHeightForWidth() const { return fit_ == Fit::wrap; }

@@ -8,6 +8,7 @@
 #include "model.h"
 #include "root/page_choice.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ constexpr qreal highlightWidth = 3;
 // The margins are the page's own contents margins, so a child may reach out into them.
 class Column final : public QWidget {
 public:
-    Column() {
+    explicit Column(QScrollArea* scroller) : scroller_(scroller) {
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -44,11 +45,12 @@ public:
         page_ = page;
         if (page_) {
             page_->setParent(this);
+            page_->installEventFilter(this);
             page_->setContentsMargins(pageMargins);
             page_->show();
         }
         place();
-        updateGeometry();
+        refit();
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -68,10 +70,19 @@ public:
     }
 
 protected:
+    // The page asks for a new layout when its content changes; its place and the scroll range
+    // follow.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == page_ && event->type() == QEvent::LayoutRequest) {
+            place();
+            refit();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     bool event(QEvent* event) override {
         if (event->type() == QEvent::LayoutRequest) {
             place();
-            updateGeometry();
+            refit();
         }
         return QWidget::event(event);
     }
@@ -91,6 +102,13 @@ private:
         page_->setGeometry((width() - w) / 2, 0, w, h);
     }
 
+    // The scroll area sizes this column anew only when it is asked to itself.
+    void refit() {
+        updateGeometry();
+        QCoreApplication::postEvent(scroller_, new QEvent(QEvent::LayoutRequest));
+    }
+
+    QScrollArea* scroller_;
     QWidget* page_ = nullptr;
 };
 
@@ -173,7 +191,7 @@ Root::Root(Model& m, QWidget* parent) : QWidget(parent), m_(m), parts_(std::make
     p.scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     p.scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     p.scroller->viewport()->setAutoFillBackground(false);
-    p.column = new Column;
+    p.column = new Column(p.scroller);
     p.scroller->setWidget(p.column);
     p.column->setAutoFillBackground(false);
 

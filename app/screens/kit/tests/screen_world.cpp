@@ -22,8 +22,15 @@ bool waitFor(const std::function<bool()>& done, int seconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QTest::qSleep(2);
     }
-    QCoreApplication::processEvents();
+    settle();
     return true;
+}
+
+void settle() {
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 }
 
 QByteArray desk(const QString& mode, bool practice, bool canSeal, const QByteArray& extra) {
@@ -91,11 +98,7 @@ void showAt(QWidget& widget, int width, int height) {
     } else if (height <= 0) {
         widget.resize(width, widget.sizeHint().height());
     }
-    QCoreApplication::processEvents();
-    if (widget.layout()) {
-        widget.layout()->activate();
-    }
-    QCoreApplication::processEvents();
+    settle();
 }
 
 QImage shot(QWidget& widget) { return widget.grab().toImage(); }

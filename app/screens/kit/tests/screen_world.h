@@ -45,6 +45,9 @@ public:
 // Runs the event loop until `done` holds; fails the test after a generous while.
 bool waitFor(const std::function<bool()>& done, int seconds = 30);
 
+// Lets posted work, layouts and deferred deletions run until nothing is left of them.
+void settle();
+
 // A desk line as the engine prints it. `extra` is more JSON members, with a leading comma.
 QByteArray desk(const QString& mode, bool practice = false, bool canSeal = true, const QByteArray& extra = {});
 
