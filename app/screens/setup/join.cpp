@@ -118,7 +118,7 @@ Join::Join(Model& m, QWidget* parent)
     connect(setUp_, &Pill::clicked, this, &Join::joinNow);
     connect(back, &Pill::clicked, this, [this] { m_.setJoining(false); });
 
-    lineChanged();
+    readAgain();
 }
 
 Join::~Join() {
@@ -136,12 +136,15 @@ void Join::showEvent(QShowEvent* event) {
 }
 
 void Join::lineChanged() {
-    // Formatting changes also report a change; only a new text starts a new reading.
+    // Formatting changes report a change too; only a new text is a new line.
     const QString text = editor_->toPlainText();
-    if (text == line_ && readings_ > 0) {
-        return;
+    if (text != line_) {
+        line_ = text;
+        readAgain();
     }
-    line_ = text;
+}
+
+void Join::readAgain() {
     ++readings_;
     still_->stop();
     if (reading_) {

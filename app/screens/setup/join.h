@@ -34,6 +34,8 @@ protected:
 
 private:
     void lineChanged();
+    // Forgets what is known about the line and reads it once it has been still for a while.
+    void readAgain();
     void readLine();
     void planned(Result<Plan> result);
     void joinNow();
@@ -48,7 +50,8 @@ private:
     bool busy_ = false;
     bool focusedOnce_ = false;
 
-    // The reading of the line that is under way: a newer line cancels it.
+    // The reading of the line under way; a newer line cancels it, and an answer that comes
+    // back for an older reading is dropped.
     QTimer* still_;
     std::optional<Call> reading_;
     int readings_ = 0;

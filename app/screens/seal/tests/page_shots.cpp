@@ -44,6 +44,7 @@ public:
         root_.resize(760, 700);
         fake::prints({readyDesk});
         root_.show();
+        QApplication::setActiveWindow(&root_);
         waitFor([&] { return m_.desk().has_value(); });
     }
 

@@ -54,7 +54,13 @@ protected:
         present(*page);
     }
 
-    void type(const QString& line) { QTest::keyClicks(page->editor(), line); }
+    // Key by key, letting the page handle each key before the next one comes.
+    void type(const QString& line) {
+        for (const QChar c : line) {
+            QTest::keyClicks(page->editor(), QString(c));
+            QCoreApplication::processEvents();
+        }
+    }
     void paste(const QString& line) { page->editor()->setPlainText(line); }
     Field* department() const { return page->findChild<Field*>(); }
     Facts* facts() const { return page->findChild<Facts*>(); }
