@@ -13,7 +13,9 @@
 
 #include <cerrno>
 #include <map>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "launch.h"
