@@ -39,6 +39,10 @@ OpenPanel::OpenPanel(bool folders, const QString& confirm, QWidget* parent)
         if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
             connect(name, &QLineEdit::textChanged, this, &OpenPanel::keepConfirmText, Qt::QueuedConnection);
         }
+        if (auto* list = findChild<QListView*>(QStringLiteral("listView")); list && list->selectionModel()) {
+            connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &OpenPanel::keepConfirmText,
+                    Qt::QueuedConnection);
+        }
         connect(this, &QFileDialog::directoryEntered, this, &OpenPanel::keepConfirmText, Qt::QueuedConnection);
     }
 }

@@ -1,0 +1,91 @@
+#include "handoff.h"
+#include "launch_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LaunchFiles, TakesPathsAndUrlsAndSkipsOptions) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString here = folder.path();
+    // A file whose name reads like a URL is still a file.
+    QFile odd(here + "/notes:1.pdf");
+    ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
+
+    struct Case {
+        QStringList arguments;
+        QList<QUrl> urls;
+    };
+    const Case cases[] = {
+        {{"lease.pdf"}, {QUrl::fromLocalFile(here + "/lease.pdf")}},
+        {{"../up.pdf", "./in/../a b.pdf"},
+         {QUrl::fromLocalFile(QDir::cleanPath(here + "/../up.pdf")), QUrl::fromLocalFile(here + "/a b.pdf")}},
+        {{"/abs/x.pdf"}, {QUrl::fromLocalFile("/abs/x.pdf")}},
+        {{"file:///abs/caf%C3%A9.pdf"}, {QUrl::fromLocalFile("/abs/café.pdf")}},
+        {{"https://example.org/a.pdf"}, {QUrl("https://example.org/a.pdf")}},
+        {{"notes:1.pdf"}, {QUrl::fromLocalFile(here + "/notes:1.pdf")}},
+        {{"--verbose", "-x", "", "a.pdf"}, {QUrl::fromLocalFile(here + "/a.pdf")}},
+        {{"--", "-dash.pdf", "--", "https://b"},
+         {QUrl::fromLocalFile(here + "/-dash.pdf"), QUrl::fromLocalFile(here + "/--"),
+          QUrl::fromLocalFile(here + "/https:/b")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(launchFiles(c.arguments, here), c.urls);
+    }
+}
+
+TEST(LaunchFiles, LocalPathsKeepOnlyFileUrlsInOrder) {
+    const QList<QUrl> urls{QUrl::fromLocalFile("/b.pdf"), QUrl("https://x/a"), QUrl::fromLocalFile("/a.pdf"),
+                           QUrl("mailto:a@b")};
+    EXPECT_EQ(localPaths(urls), QStringList({"/b.pdf", "/a.pdf"}));
+}
+
+TEST(Handoff, RoundTripsInPiecesAndRefusesWhatCannotBeAMessage) {
+    const Handoff sent{"token-1", {"/a b.pdf", "/caf\u00e9\n.pdf", ""}};
+    const QByteArray wire = sent.encode() + Handoff{"", {}}.encode();
+
+    // Arriving a byte at a time, the first message is complete only at its last byte.
+    QByteArray buffer;
+    bool broken = true;
+    std::optional<Handoff> first;
+    for (qsizetype i = 0; i < wire.size() && !first; ++i) {
+        buffer += wire[i];
+        first = Handoff::take(buffer, broken);
+        ASSERT_FALSE(broken);
+    }
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->token, sent.token);
+    EXPECT_EQ(first->paths, sent.paths);
+
+    ASSERT_TRUE(buffer.isEmpty());
+    buffer = wire.mid(sent.encode().size());
+    const auto second = Handoff::take(buffer, broken);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_TRUE(second->token.isEmpty());
+    EXPECT_TRUE(second->paths.isEmpty());
+    EXPECT_TRUE(buffer.isEmpty());
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case refused[] = {
+        {"an empty message", QByteArray(4, '\0')},
+        {"longer than allowed", QByteArray::fromHex("01000001")},
+        {"a field without its end", QByteArray::fromHex("00000003") + "abc"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.bytes;
+        EXPECT_FALSE(Handoff::take(bytes, broken).has_value());
+        EXPECT_TRUE(broken);
+    }
+}
+
+}  // namespace
