@@ -1,4 +1,18 @@
-#include "frame.h"
+#include <optional>
 
-// Pictures are not read yet.
-void reader::picture(Content) { unreadable(); }
+#include "canvas.h"
+#include "format.h"
+#include "frame.h"
+#include "jpegpicture.h"
+#include "pngpicture.h"
+#include "vipspicture.h"
+
+void reader::picture(Content content) {
+    using namespace pixels;
+    const Format format = formatOf(content);
+    std::optional<Canvas> canvas;
+    if (format == Format::jpeg) canvas = jpegPicture(content);
+    if (format == Format::png) canvas.emplace(pngPicture(content));
+    if (!canvas) canvas.emplace(vipsPicture(content, format));
+    writeResult(canvas->bytes());
+}

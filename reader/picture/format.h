@@ -1,0 +1,12 @@
+#pragma once
+
+#include "frame.h"
+
+namespace reader::pixels {
+
+// The picture formats read here, told by their first bytes.
+enum class Format { none, jpeg, png, gif, webp, tiff, heif };
+
+Format formatOf(Content content);
+
+}  // namespace reader::pixels

@@ -1,0 +1,22 @@
+#include "header.h"
+
+#include "frame.h"
+
+namespace reader::pixels {
+
+namespace {
+constexpr std::int64_t maxSide = 60000;
+}
+
+void admit(const Header& header) {
+    if (header.count < 1) unreadable();
+    if (header.count > 1)
+        stop("The file holds more than one picture (pages or an animation), so it was not compared.");
+    if (header.width < 1 || header.height < 1) unreadable();
+    if (header.width > maxSide || header.height > maxSide || header.width * header.height > maxPoints)
+        stop("The picture is too large to compare.");
+}
+
+void incomplete() { stop("The picture file is not complete."); }
+
+}  // namespace reader::pixels

@@ -1,0 +1,160 @@
+#include "pngpicture.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "apng.h"
+#include "colour.h"
+#include "exif.h"
+#include "header.h"
+
+namespace reader::pixels {
+
+namespace {
+
+// Where libpng reads from, and how far the reading got.
+struct Source final {
+    Content content;
+    std::size_t at = 0;
+    bool decoding = false;
+};
+
+// libpng's errors end the process: before the image data the file is no picture to show; once
+// rows have come, the decoder has shown part of one and the rest is missing or damaged.
+[[noreturn]] void fail(png_structp png, png_const_charp) {
+    if (static_cast<Source*>(png_get_error_ptr(png))->decoding) incomplete();
+    unreadable();
+}
+
+void ignore(png_structp, png_const_charp) {}
+
+void readBytes(png_structp png, png_bytep into, std::size_t length) {
+    Source& source = *static_cast<Source*>(png_get_io_ptr(png));
+    if (length > source.content.size() - source.at) png_error(png, "cut short");
+    std::memcpy(into, source.content.data() + source.at, length);
+    source.at += length;
+}
+
+struct Reading final {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~Reading() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+std::int64_t orientation(png_structp png, png_infop info) {
+    png_uint_32 length = 0;
+    png_bytep exif = nullptr;
+    if (!png_get_eXIf_1(png, info, &length, &exif)) return 1;
+    return exifOrientation({exif, length}).value_or(1);
+}
+
+std::optional<ColourMatch> colourMatch(png_structp png, png_infop info, ColourMatch::Layout layout) {
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (!png_get_iCCP(png, info, &name, &compression, &profile, &length)) return std::nullopt;
+    return ColourMatch::fromProfile({profile, length}, layout);
+}
+
+// On the sRGB values themselves, as a bitmap in sRGB blends, not in linear light.
+void layOnWhite(std::uint8_t* rgb, const std::uint8_t* pixels, std::size_t pixelSize, std::size_t alphaAt,
+                bool deep, std::int64_t count) {
+    const unsigned opaque = deep ? 65535 : 255;
+    for (std::int64_t i = 0; i < count; ++i, rgb += 3, pixels += pixelSize) {
+        unsigned alpha = pixels[alphaAt];
+        if (deep) {
+            // In the machine's order, which libpng was asked for.
+            std::uint16_t sample;
+            std::memcpy(&sample, pixels + alphaAt, 2);
+            alpha = sample;
+        }
+        for (int c = 0; c < 3; ++c) rgb[c] = static_cast<std::uint8_t>((rgb[c] * alpha + 255 * (opaque - alpha) + opaque / 2) / opaque);
+    }
+}
+
+constexpr std::int64_t band = 16;
+
+}  // namespace
+
+Canvas pngPicture(Content content) {
+    Source source{content};
+    Reading reading;
+    reading.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, fail, ignore);
+    if (!reading.png) unreadable();
+    reading.info = png_create_info_struct(reading.png);
+    if (!reading.info) unreadable();
+    png_structp png = reading.png;
+    png_infop info = reading.info;
+    png_set_read_fn(png, &source, readBytes);
+    png_read_info(png, info);
+
+    const Header header{pngPictures(content), png_get_image_width(png, info), png_get_image_height(png, info),
+                        orientation(png, info)};
+    admit(header);
+
+    const int type = png_get_color_type(png, info);
+    const bool grey = (type & PNG_COLOR_MASK_COLOR) == 0;
+    const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+    const bool deep = png_get_bit_depth(png, info) == 16;
+    png_set_expand(png);
+    const std::optional<ColourMatch> match =
+        colourMatch(png, info, {.channels = grey ? 1 : 3, .alpha = alpha, .deep = deep});
+    if (match) {
+        if (deep) png_set_swap(png);
+    } else {
+        png_set_scale_16(png);
+        if (grey) png_set_gray_to_rgb(png);
+    }
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    const std::size_t pixelSize = rowBytes / header.width;
+    const bool wideAlpha = match && deep;
+    const std::size_t alphaAt = pixelSize - (wideAlpha ? 2 : 1);
+    const bool rgbAsDecoded = !match && !alpha;
+
+    Canvas canvas(header.width, header.height, header.orientation);
+    source.decoding = true;
+    // Interlaced rows come back in seven passes, so those files are decoded whole first.
+    std::vector<png_byte> decoded(rowBytes * (passes > 1 ? header.height : band));
+    if (passes > 1) {
+        std::vector<png_bytep> rows(header.height);
+        for (std::int64_t y = 0; y < header.height; ++y) rows[y] = decoded.data() + y * rowBytes;
+        png_read_image(png, rows.data());
+    }
+    std::vector<std::uint8_t> rgb(rgbAsDecoded ? 0 : 3 * header.width * band);
+    for (std::int64_t y = 0; y < header.height; y += band) {
+        const std::int64_t count = std::min(band, header.height - y);
+        if (rgbAsDecoded && passes == 1 && canvas.rowInPlace(y)) {
+            for (std::int64_t r = 0; r < count; ++r) png_read_row(png, canvas.rowInPlace(y + r), nullptr);
+            continue;
+        }
+        png_bytep first = passes > 1 ? decoded.data() + y * rowBytes : decoded.data();
+        if (passes == 1)
+            for (std::int64_t r = 0; r < count; ++r) png_read_row(png, first + r * rowBytes, nullptr);
+        if (rgbAsDecoded) {
+            canvas.place(0, y, header.width, count, first, static_cast<std::ptrdiff_t>(rowBytes));
+            continue;
+        }
+        for (std::int64_t r = 0; r < count; ++r) {
+            const png_bytep row = first + r * rowBytes;
+            std::uint8_t* out = rgb.data() + r * 3 * header.width;
+            if (match) {
+                match->toSrgb(row, out, header.width);
+            } else {
+                for (std::int64_t i = 0; i < header.width; ++i) std::memcpy(out + 3 * i, row + pixelSize * i, 3);
+            }
+            if (alpha) layOnWhite(out, row, pixelSize, alphaAt, wideAlpha, header.width);
+        }
+        canvas.place(0, y, header.width, count, rgb.data(), 3 * header.width);
+    }
+    png_read_end(png, nullptr);
+    return canvas;
+}
+
+}  // namespace reader::pixels
