@@ -1,34 +1,314 @@
 #include "check/check.h"
-#include "check/drop_panel.h"
+#include "kit/quiet.h"
+#include "kit/tabs.h"
+#include "kit/text.h"
+#include "kit/pill.h"
 #include "root/root.h"
+#include "root/trouble_page.h"
 #include "screen_world.h"
+#include "seal/seal_page.h"
+#include "setup/join.h"
+#include "setup/waiting.h"
+#include "start/start.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCoreApplication>
+#include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace screens_test;
 
-TEST(Root, Debug) {
+namespace {
+
+// A window showing Root over a model whose first load answers `line`.
+struct Window {
+    FakeDesktop desktop;
+    Model m{desktop};
+    Root root{m};
+
+    explicit Window(const QByteArray& line = {}, QSize size = {760, 700}) {
+        root.resize(size);
+        if (line.isEmpty()) {
+            fake::stalls();
+        } else {
+            fake::prints({line});
+        }
+        root.show();
+        if (!line.isEmpty()) {
+            waitFor([&] { return m.desk().has_value(); });
+        }
+        settle();
+    }
+
+    Tabs* tabs() const { return root.findChild<Tabs*>(); }
+    Tab* tab(const QString& title) const { return find<Tab>(const_cast<Root&>(root), title); }
+    QWidget* bottom() const {
+        Text* words = bottomWords();
+        return words ? words->parentWidget() : nullptr;
+    }
+    Text* bottomWords() const {
+        for (Text* text : root.findChildren<Text*>()) {
+            if (!root.page() || !root.page()->isAncestorOf(text)) {
+                return text;
+            }
+        }
+        return nullptr;
+    }
+
+    // Drags one item over the window and tells whether the window would take it.
+    bool dragOver(const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&root, &enter);
+        return enter.isAccepted();
+    }
+    // Drags over the window and drops there; Qt hands the drop only to a window that took the drag.
+    bool drop(const QList<QUrl>& urls) {
+        dragOver(urls);
+        return dropOnly(urls);
+    }
+    bool dropOnly(const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&root, &drop);
+        return drop.isAccepted();
+    }
+};
+
+const QList<QUrl> oneFile{QUrl::fromLocalFile("/h/lease.pdf")};
+
+}  // namespace
+
+TEST(Root, PicksItsPageByTheFirstRuleThatHolds) {
+    enum Page { none, trouble, join, start, waiting, check, seal };
+    const struct {
+        const char* what;
+        QByteArray desk;
+        bool failLoad;
+        bool joining;
+        Model::Tab tab;
+        Page page;
+        bool tabs, bottom, drops;
+    } table[] = {
+        {"before the first answer", {}, false, false, Model::Tab::check, none, false, false, false},
+        {"a new Mac", desk("new"), false, false, Model::Tab::check, start, false, false, false},
+        {"waiting for approval", desk("waiting"), false, false, Model::Tab::check, waiting, false, false, false},
+        {"ready, check tab", desk("ready"), false, false, Model::Tab::check, check, true, true, true},
+        {"check mode, seal tab", desk("check"), false, false, Model::Tab::seal, seal, true, true, true},
+        {"seal tab of a Mac that cannot seal", desk("ready", false, false), false, false, Model::Tab::seal, seal,
+         true, true, false},
+        {"check tab of a Mac that cannot seal", desk("ready", false, false), false, false, Model::Tab::check, check,
+         true, true, true},
+        {"joining from ready", desk("ready"), false, true, Model::Tab::check, join, false, true, false},
+        {"joining from new", desk("new"), false, true, Model::Tab::check, join, false, false, false},
+        {"trouble in check mode", desk("check"), true, false, Model::Tab::check, trouble, true, true, true},
+        {"trouble wins over joining", desk("ready"), true, true, Model::Tab::seal, trouble, false, true, false},
+        {"a mode of another case", desk("Ready"), false, false, Model::Tab::check, check, false, false, false},
+        {"an unknown mode, seal tab", desk("later"), false, false, Model::Tab::seal, seal, false, false, false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        Window w(row.desk);
+        if (row.failLoad) {
+            load(w.m, R"({"error":"The engine stopped."})");
+            ASSERT_TRUE(w.m.trouble());
+        }
+        w.m.setTab(row.tab);
+        w.m.setJoining(row.joining);
+        settle();
+        QWidget* page = w.root.page();
+        switch (row.page) {
+        case none: EXPECT_EQ(page, nullptr); break;
+        case trouble: EXPECT_NE(qobject_cast<TroublePage*>(page), nullptr); break;
+        case join: EXPECT_NE(qobject_cast<Join*>(page), nullptr); break;
+        case start: EXPECT_NE(qobject_cast<Start*>(page), nullptr); break;
+        case waiting: EXPECT_NE(qobject_cast<Waiting*>(page), nullptr); break;
+        case check: EXPECT_NE(qobject_cast<Check*>(page), nullptr); break;
+        case seal: EXPECT_NE(qobject_cast<SealPage*>(page), nullptr); break;
+        }
+        EXPECT_EQ(w.tabs()->isVisible(), row.tabs);
+        EXPECT_EQ(w.bottom()->isVisible(), row.bottom);
+        EXPECT_EQ(w.dragOver(oneFile), row.drops);
+        EXPECT_EQ(w.root.over(), row.drops);
+    }
+}
+
+TEST(Root, KeepsItsPageWhileTheKindStaysAndMakesAFreshOneWhenItChanges) {
+    Window w(desk("ready"));
+    QPointer<QWidget> first = w.root.page();
+    load(w.m, desk("check"));
+    EXPECT_EQ(w.root.page(), first.data());
+    w.m.setTab(Model::Tab::seal);
+    w.m.setTab(Model::Tab::check);
+    settle();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_NE(qobject_cast<Check*>(w.root.page()), nullptr);
+}
+
+TEST(Root, TakesDroppedFilesOnlyByItsRuleAndHandsThemOn) {
+    Window w(desk("ready", false, false));
+    fake::stalls();
+    // Only links that are not files: refused.
+    EXPECT_FALSE(w.dragOver({QUrl("https://example.org/a.pdf")}));
+    EXPECT_FALSE(w.drop({QUrl("https://example.org/a.pdf")}));
+    EXPECT_TRUE(std::holds_alternative<checking::Ready>(w.m.checking()));
+
+    // The seal tab of a Mac that cannot seal: no highlight, nothing happens.
+    w.m.setTab(Model::Tab::seal);
+    EXPECT_FALSE(w.dragOver(oneFile));
+    EXPECT_FALSE(w.root.over());
+    EXPECT_FALSE(w.drop(oneFile));
+    EXPECT_TRUE(std::holds_alternative<sealing::Ready>(w.m.sealing()));
+
+    // The check tab of the same Mac: highlighted, and the files are checked.
+    w.m.setTab(Model::Tab::check);
+    EXPECT_TRUE(w.dragOver(oneFile));
+    EXPECT_TRUE(w.root.over());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&w.root, &leave);
+    EXPECT_FALSE(w.root.over());
+    const QList<QUrl> two{QUrl::fromLocalFile("/h/b.pdf"), QUrl::fromLocalFile("/h/a.pdf")};
+    EXPECT_TRUE(w.drop(two));
+    EXPECT_FALSE(w.root.over());
+    EXPECT_TRUE(std::holds_alternative<checking::Busy>(w.m.checking()));
+    waitFor([&] { return fake::arguments().size() == 5; });
+    EXPECT_EQ(fake::arguments(), QStringList({"window", "check", "--", "/h/b.pdf", "/h/a.pdf"}));
+    w.m.stopChecking();
+
+    // The state changed while the drag was over the window: the drop is refused.
+    EXPECT_TRUE(w.dragOver(oneFile));
+    w.m.setTab(Model::Tab::seal);
+    EXPECT_FALSE(w.root.over());
+    EXPECT_FALSE(w.dropOnly(oneFile));
+    EXPECT_TRUE(std::holds_alternative<checking::Ready>(w.m.checking()));
+    EXPECT_TRUE(std::holds_alternative<sealing::Ready>(w.m.sealing()));
+
+    // On the seal tab of a Mac that can seal, the files go to the seal form.
+    load(w.m, desk("ready"));
+    w.m.setTab(Model::Tab::seal);
+    EXPECT_TRUE(w.drop(two));
+    ASSERT_TRUE(std::holds_alternative<sealing::Form>(w.m.sealing()));
+    EXPECT_EQ(std::get<sealing::Form>(w.m.sealing()).files, QStringList({"/h/b.pdf", "/h/a.pdf"}));
+}
+
+TEST(Root, HasItsBarsAndAColumnOfFixedSizes) {
+    Window w(desk("ready"), {640, 560});
+    EXPECT_EQ(w.root.size(), QSize(640, 560));
+    EXPECT_EQ(w.root.minimumSize(), QSize(640, 560));
+    EXPECT_EQ(w.tabs()->parentWidget()->height(), 64);
+    EXPECT_EQ(w.bottom()->height(), 52);
+    EXPECT_EQ(w.bottom()->y(), 560 - 52);
+    EXPECT_EQ(w.tab("Check")->size(), QSize(96, 32));
+    EXPECT_EQ(w.tab("Seal")->size(), QSize(96, 32));
+    EXPECT_EQ(w.tab("Seal")->x() - w.tab("Check")->geometry().right() - 1, 4);
+    // The tab control sits in the middle of the bar.
+    const QRect tabs = w.tabs()->geometry();
+    EXPECT_EQ(tabs.size(), QSize(4 + 96 + 4 + 96 + 4, 40));
+    EXPECT_NEAR(tabs.center().x(), 320, 1);
+    EXPECT_NEAR(tabs.center().y(), 32, 1);
+
+    QWidget* page = w.root.page();
+    EXPECT_EQ(page->contentsRect().width(), 576);
+    EXPECT_EQ(page->mapTo(&w.root, page->contentsRect().topLeft()), QPoint(32, 64 + 28));
+
+    // A wide window: a 640 column in the middle.
+    w.root.resize(1200, 700);
+    settle();
+    const int column = w.root.scroller()->viewport()->width();
+    EXPECT_EQ(page->contentsRect().width(), 640);
+    EXPECT_NEAR(page->mapTo(w.root.scroller()->viewport(), page->contentsRect().topLeft()).x(), (column - 640) / 2, 1);
+}
+
+TEST(Root, SaysForWhomThisMacIsSetUp) {
+    const struct {
+        QByteArray desk;
+        const char* words;
+        bool buttons;
+    } table[] = {
+        {desk("ready", true), "Practice mode. This company exists only on this Mac.", true},
+        {desk("ready", false, true, R"(,"company":"Northwind","department":"Legal")"), "Set up for Legal, Northwind", false},
+        {desk("check", false, true, R"(,"company":"Northwind")"), "Set up for Northwind", false},
+        {desk("ready", false, true, R"(,"department":"Legal","company":null)"), "Set up for Legal", false},
+        {desk("ready"), "Set up for ", false},
+    };
+    for (const auto& row : table) {
+        Window w(row.desk);
+        EXPECT_EQ(w.bottomWords()->text(), row.words);
+        EXPECT_EQ(find<Quiet>(w.root, "Set up with my company")->isVisible(), row.buttons);
+        EXPECT_EQ(find<Quiet>(w.root, "End practice")->isVisible(), row.buttons);
+    }
+}
+
+TEST(Root, PracticeButtonsOpenTheSetupPageAndEndPractice) {
+    Window w(desk("ready", true));
+    find<Quiet>(w.root, "Set up with my company")->click();
+    settle();
+    EXPECT_TRUE(w.m.joining());
+    EXPECT_NE(qobject_cast<Join*>(w.root.page()), nullptr);
+    w.m.setJoining(false);
+    fake::prints({desk("new")});
+    find<Quiet>(w.root, "End practice")->click();
+    waitFor([&] { return w.m.desk()->mode == "new"; });
+    EXPECT_EQ(fake::arguments(), QStringList({"window", "stop-practice"}));
+    EXPECT_NE(qobject_cast<Start*>(w.root.page()), nullptr);
+}
+
+TEST(Root, LoadsOnFirstShowAndAgainFromTheTroublePage) {
+    fake::prints({R"({"error":"The engine is missing."})"});
     FakeDesktop desktop;
     Model m(desktop);
     Root root(m);
-    root.resize(760, 700);
-    fake::prints({desk("ready")});
+    EXPECT_FALSE(m.trouble());
     root.show();
-    waitFor([&] { return m.desk().has_value(); });
-    check(m, {"/h/a.pdf"}, {files({"/h/a.pdf"}), good("/h/a.pdf"), done("1 file checked")});
-    m.checkAnother();
-    waitFor([&] { return root.findChild<DropPanel*>() != nullptr; });
-    QCoreApplication::processEvents();
-    auto* panel = root.findChild<DropPanel*>();
-    QWidget* page = root.page();
-    printf("page %d %d %d %d vis %d\n", page->x(), page->y(), page->width(), page->height(), page->isVisible());
-    printf("panel %d %d %d %d vis %d parentvis %d\n", panel->x(), panel->y(), panel->width(), panel->height(), panel->isVisible(), panel->parentWidget()->isVisible());
-    QWidget* body = panel->parentWidget();
-    printf("body hidden %d explicit %d parent %s\n", body->isHidden(), body->testAttribute(Qt::WA_WState_ExplicitShowHide), body->parentWidget()->metaObject()->className());
-    for (QWidget* c : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) { printf("child %s hidden %d geo %d %d %d %d kids %d\n", c->metaObject()->className(), c->isHidden(), c->x(), c->y(), c->width(), c->height(), int(c->findChildren<QWidget*>().size())); for (QWidget* k : c->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) printf("   %s %d %d %d %d hidden %d\n", k->metaObject()->className(), k->x(), k->y(), k->width(), k->height(), k->isHidden()); }
-    QWidget* col = root.scroller()->widget();
-    printf("col %d %d %d %d\n", col->x(), col->y(), col->width(), col->height());
+    waitFor([&] { return m.trouble().has_value(); });
+    EXPECT_EQ(fake::arguments(), QStringList({"window", "state"}));
+    auto* page = qobject_cast<TroublePage*>(root.page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(find<Text>(*page, "Tolvane cannot run right now"), nullptr);
+    EXPECT_NE(find<Text>(*page, "No file was checked and no file was sealed."), nullptr);
+    EXPECT_NE(find<Text>(*page, "The engine is missing."), nullptr);
+    // Showing again does not load again.
+    root.hide();
+    root.show();
+    settle();
+    fake::prints({desk("ready")});
+    find<Pill>(*page, "Try again")->click();
+    waitFor([&] { return !m.trouble(); });
+    EXPECT_NE(qobject_cast<Check*>(root.page()), nullptr);
+}
+
+TEST(Root, TabsSwitchByMouseAndByTheirAccessibleToggle) {
+    Window w(desk("ready"));
+    Tab* check = w.tab("Check");
+    Tab* seal = w.tab("Seal");
+    QTest::mouseClick(seal, Qt::LeftButton);
+    EXPECT_EQ(w.m.tab(), Model::Tab::seal);
+    EXPECT_TRUE(seal->isChecked());
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_NE(qobject_cast<SealPage*>(w.root.page()), nullptr);
+    // Pressing the open tab keeps it open.
+    QTest::mouseClick(seal, Qt::LeftButton);
+    EXPECT_EQ(w.m.tab(), Model::Tab::seal);
+    EXPECT_TRUE(seal->isChecked());
+
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(check);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->role(), QAccessible::PageTab);
+    EXPECT_EQ(access->text(QAccessible::Name), "Check");
+    EXPECT_FALSE(access->state().selected);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(seal)->state().selected);
+    ASSERT_NE(access->actionInterface(), nullptr);
+    EXPECT_EQ(access->actionInterface()->actionNames(), QStringList({QAccessibleActionInterface::toggleAction()}));
+    access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    settle();
+    EXPECT_EQ(w.m.tab(), Model::Tab::check);
+    EXPECT_TRUE(access->state().selected);
+    EXPECT_NE(qobject_cast<Check*>(w.root.page()), nullptr);
 }
