@@ -46,12 +46,16 @@ std::optional<Entry> find(const nlohmann::json& description) {
 }
 
 bool empty() {
-    for (const std::string& folder : folders()) {
-        std::error_code problem;
-        std::filesystem::directory_iterator entries(folder, problem);
-        if (!problem && entries != std::filesystem::directory_iterator()) return false;
-    }
-    return true;
+    // Asked once for each unsealed file; one look at the start of the command is enough.
+    static const bool nothing = [] {
+        for (const std::string& folder : folders()) {
+            std::error_code problem;
+            std::filesystem::directory_iterator entries(folder, problem);
+            if (!problem && entries != std::filesystem::directory_iterator()) return false;
+        }
+        return true;
+    }();
+    return nothing;
 }
 
 }  // namespace registry
