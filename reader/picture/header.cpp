@@ -14,8 +14,10 @@ void admit(const Header& header) {
         stop("The file holds more than one picture (pages or an animation), so it was not compared.");
     if (header.width < 1 || header.height < 1) unreadable();
     if (header.width > maxSide || header.height > maxSide || header.width * header.height > maxPoints)
-        stop("The picture is too large to compare.");
+        tooLarge();
 }
+
+void tooLarge() { stop("The picture is too large to compare."); }
 
 void incomplete() { stop("The picture file is not complete."); }
 

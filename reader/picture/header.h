@@ -16,6 +16,10 @@ struct Header final {
 // then the size, and only sides of at most 60000 are multiplied.
 void admit(const Header& header);
 
+// Ends the process because the picture is larger than the limits, for decoders that tell so
+// before the header is out.
+[[noreturn]] void tooLarge();
+
 // Ends the process because the picture's data stops short of its end.
 [[noreturn]] void incomplete();
 

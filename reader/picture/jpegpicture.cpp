@@ -22,8 +22,12 @@ struct Errors final {
     bool truncated = false;
 };
 
-// A fatal error means there is no image to show; libjpeg cannot go on after one anyway.
-[[noreturn]] void fail(j_common_ptr) { unreadable(); }
+// A fatal error means there is no image to show; libjpeg cannot go on after one anyway. Sides
+// above its own maximum, which is above the limits, are refused with the sentence for size.
+[[noreturn]] void fail(j_common_ptr info) {
+    if (info->err->msg_code == JERR_IMAGE_TOO_BIG) tooLarge();
+    unreadable();
+}
 
 void note(j_common_ptr info, int level) {
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<Errors*>(info->err)->truncated = true;

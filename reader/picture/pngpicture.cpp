@@ -91,6 +91,8 @@ Canvas pngPicture(Content content) {
     png_structp png = reading.png;
     png_infop info = reading.info;
     png_set_read_fn(png, &source, readBytes);
+    // libpng's own cap on the sides is below what a PNG may say; the limits here decide.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_read_info(png, info);
 
     const Header header{pngPictures(content), png_get_image_width(png, info), png_get_image_height(png, info),

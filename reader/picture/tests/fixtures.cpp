@@ -111,6 +111,24 @@ Bytes p3Profile() {
     return profile;
 }
 
+std::vector<int> srgbOfP3(const std::vector<std::uint8_t>& p3) {
+    startVips();
+    Held held;
+    held.image = vips_image_new_from_memory_copy(p3.data(), p3.size(), 1, 1, 3, VIPS_FORMAT_UCHAR);
+    check(!held.image, "colour");
+    VipsImage* next = nullptr;
+    check(vips_icc_transform(held.image, &next, "srgb", "input_profile", "p3", "embedded", FALSE, "intent",
+                             VIPS_INTENT_PERCEPTUAL, nullptr),
+          "colour matching");
+    held.replace(next);
+    std::size_t length = 0;
+    auto* samples = static_cast<std::uint8_t*>(vips_image_write_to_memory(held.image, &length));
+    check(!samples || length != 3, "colour matching");
+    std::vector<int> srgb(samples, samples + 3);
+    g_free(samples);
+    return srgb;
+}
+
 Bytes pngChunk(const std::string& type, const Bytes& data) {
     Bytes chunk;
     append32(chunk, static_cast<std::uint32_t>(data.size()));

@@ -39,6 +39,9 @@ Bytes encode(const Pixels& pixels, const std::string& format, const Storing& sto
 // The Display P3 profile that libvips carries.
 Bytes p3Profile();
 
+// The 8-bit sRGB values of a Display P3 colour, as libvips' colour matching gives them.
+std::vector<int> srgbOfP3(const std::vector<std::uint8_t>& p3);
+
 // Crafted files and changes to files that libvips will not write.
 Bytes pngChunk(const std::string& type, const Bytes& data);
 Bytes withPngChunkAfterHeader(const Bytes& png, const Bytes& chunk);

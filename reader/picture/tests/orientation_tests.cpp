@@ -113,19 +113,27 @@ TEST_P(PngTag, TurnsThePicture) {
 INSTANTIATE_TEST_SUITE_P(Tags, PngTag, tags, nameOf);
 
 // The formats that libvips reads carry the tag their own way.
-class VipsTag : public ::testing::TestWithParam<std::string> {};
+struct VipsFormat final {
+    const char* name;
+    const char* suffix;
+    int tolerance;
+};
+
+void PrintTo(const VipsFormat& format, std::ostream* out) { *out << format.suffix; }
+
+class VipsTag : public ::testing::TestWithParam<VipsFormat> {};
 
 TEST_P(VipsTag, TurnsThePictureForEveryTag) {
-    for (int tag = 1; tag <= 8; ++tag) {
+    for (int tag = 0; tag <= 9; ++tag) {
         SCOPED_TRACE("tag " + std::to_string(tag));
-        expectTurned(picture(readPicture(encode(blocks(), GetParam(), {.orientation = tag}))), tag, 0);
+        const Bytes file = encode(blocks(), GetParam().suffix, {.orientation = tag});
+        expectTurned(picture(readPicture(file)), tag, GetParam().tolerance);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, VipsTag, ::testing::Values(".tif", ".webp[lossless]"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return info.param == ".tif" ? std::string("tiff") : std::string("webp");
-                         });
+INSTANTIATE_TEST_SUITE_P(Formats, VipsTag,
+                         ::testing::Values(VipsFormat{"tiff", ".tif", 0}, VipsFormat{"webp", ".webp[lossless]", 0}),
+                         [](const ::testing::TestParamInfo<VipsFormat>& info) { return std::string(info.param.name); });
 
 TEST(Orientation, QuarterTurnOfALargePictureKeepsEveryRow) {
     // Stored 400 by 300 with tag 6: 300 wide and 400 high, the stored top row the right column.

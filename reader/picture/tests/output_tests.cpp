@@ -121,6 +121,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Lossy{{"avif", ".avif[Q=100]", {}}, 24}),
     [](const ::testing::TestParamInfo<Lossy>& info) { return std::string(info.param.format.name); });
 
+// Stored values in Display P3 with the profile in the file come out as the sRGB values of the
+// same colour, which are not the values stored.
+class Profiled : public ::testing::TestWithParam<Lossy> {};
+
+TEST_P(Profiled, ShowsTheSrgbValuesOfTheStoredColour) {
+    const std::vector<std::uint8_t> p3{200, 100, 50};
+    const std::vector<int> srgb = srgbOfP3(p3);
+    ASSERT_GT(std::abs(srgb[0] - p3[0]) + std::abs(srgb[1] - p3[1]) + std::abs(srgb[2] - p3[2]), 20);
+    Storing storing = GetParam().format.storing;
+    storing.p3 = true;
+    std::vector<std::uint8_t> sample = p3;
+    if (GetParam().format.name == std::string("pngWithAlpha")) sample.push_back(255);
+    const Result result = picture(readPicture(encode(Pixels::filled(4, 4, sample), GetParam().format.suffix, storing)));
+    ASSERT_EQ(result.rgb.size(), 48u);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(result.at(2, 1)[c], srgb[c], GetParam().tolerance) << "channel " << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Profiled,
+    ::testing::Values(Lossy{{"png", ".png", {}}, 1}, Lossy{{"png16", ".png[bitdepth=16]", {.deep = true}}, 1},
+                      Lossy{{"pngWithAlpha", ".png", {}}, 1}, Lossy{{"jpeg", ".jpg[Q=100]", {}}, 3},
+                      Lossy{{"tiff", ".tif", {}}, 1}, Lossy{{"tiff16", ".tif", {.deep = true}}, 1},
+                      Lossy{{"webp", ".webp[lossless]", {}}, 1}),
+    [](const ::testing::TestParamInfo<Lossy>& info) { return std::string(info.param.format.name); });
+
 TEST(Grey, ShowsTheSameGreyInEachChannel) {
     Pixels grey{4, 1, 1, {0, 60, 180, 255}};
     for (const Bytes& file : {encode(grey, ".png"), encode(grey, ".png[bitdepth=16]", {.deep = true}),

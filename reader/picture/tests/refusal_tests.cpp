@@ -58,6 +58,11 @@ std::vector<Refusal> limits() {
         cases.push_back({std::string("png_") + size.name, withPngSize(smallPng, size.width, size.height), 3, tooLarge});
         cases.push_back({std::string("jpeg_") + size.name, withJpegSize(smallJpeg, size.width, size.height), 3, tooLarge});
     }
+    // Beyond what the decoders themselves take.
+    cases.push_back({"png_widerThanLibpngAllows", withPngSize(smallPng, 2000000, 1), 3, tooLarge});
+    cases.push_back({"png_widestOfAll", withPngSize(smallPng, 0x7fffffff, 0x7fffffff), 3, tooLarge});
+    cases.push_back({"jpeg_widerThanLibjpegAllows", withJpegSize(smallJpeg, 65535, 1), 3, tooLarge});
+    cases.push_back({"jpeg_tallerThanLibjpegAllows", withJpegSize(smallJpeg, 1, 65501), 3, tooLarge});
     return cases;
 }
 
