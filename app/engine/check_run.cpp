@@ -22,7 +22,7 @@ std::optional<Failure> CheckRun::handle(const Output& output) {
 }
 
 // Takes the answer only when it is for the next listed file and its signals agree.
-std::optional<Failure> CheckRun::accept(const QJsonObject& object) {
+std::optional<Failure> CheckRun::accept(Json::Object object) {
     std::optional<Answer> answer = fromObject<Answer>(object);
     if (!answer) {
         return Broken{QStringLiteral("an answer did not decode")};

@@ -22,7 +22,7 @@ public:
     Result<Checked> result(const std::optional<Failure>& failure);
 
 private:
-    std::optional<Failure> accept(const QJsonObject& object);
+    std::optional<Failure> accept(Json::Object object);
     void report() const;
     Checked stoppedEarly();
 

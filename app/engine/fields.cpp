@@ -2,9 +2,7 @@
 
 #include "decoding.h"
 
-#include <QJsonArray>
-
-bool Fields::read(const QJsonValue& value, QString& into) {
+bool Fields::read(Json::Value value, QString& into) {
     if (!value.isString()) {
         return false;
     }
@@ -12,7 +10,7 @@ bool Fields::read(const QJsonValue& value, QString& into) {
     return true;
 }
 
-bool Fields::read(const QJsonValue& value, bool& into) {
+bool Fields::read(Json::Value value, bool& into) {
     if (!value.isBool()) {
         return false;
     }
@@ -20,14 +18,12 @@ bool Fields::read(const QJsonValue& value, bool& into) {
     return true;
 }
 
-bool Fields::read(const QJsonValue& value, QStringList& into) {
+bool Fields::read(Json::Value value, QStringList& into) {
     if (!value.isArray()) {
         return false;
     }
-    const QJsonArray array = value.toArray();
     into.clear();
-    into.reserve(array.size());
-    for (const QJsonValue& item : array) {
+    for (const Json::Value item : value) {
         if (!item.isString()) {
             return false;
         }
@@ -36,14 +32,12 @@ bool Fields::read(const QJsonValue& value, QStringList& into) {
     return true;
 }
 
-bool Fields::read(const QJsonValue& value, Rows& into) {
+bool Fields::read(Json::Value value, Rows& into) {
     if (!value.isArray()) {
         return false;
     }
-    const QJsonArray array = value.toArray();
     into.clear();
-    into.reserve(array.size());
-    for (const QJsonValue& item : array) {
+    for (const Json::Value item : value) {
         QStringList row;
         if (!read(item, row)) {
             return false;
@@ -53,7 +47,7 @@ bool Fields::read(const QJsonValue& value, Rows& into) {
     return true;
 }
 
-bool Fields::read(const QJsonValue& value, Answer::Content& into) {
+bool Fields::read(Json::Value value, Answer::Content& into) {
     if (!value.isObject()) {
         return false;
     }

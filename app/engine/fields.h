@@ -2,8 +2,8 @@
 
 #include "records.h"
 
-#include <QJsonObject>
-#include <QJsonValue>
+#include "json.h"
+
 #include <QLatin1StringView>
 
 #include <optional>
@@ -13,24 +13,24 @@
 // wrong type, required or not, makes the whole record undecodable; other keys are ignored.
 class Fields final {
 public:
-    explicit Fields(const QJsonObject& object) : object_(object) {}
+    explicit Fields(Json::Object object) : object_(object) {}
 
     template <class T>
     void required(QLatin1StringView key, T& into) {
-        const QJsonValue value = object_.value(key);
-        if (!read(value, into)) {
+        const std::optional<Json::Value> value = object_.value(key);
+        if (!value || !read(*value, into)) {
             ok_ = false;
         }
     }
 
     template <class T>
     void optional(QLatin1StringView key, std::optional<T>& into) {
-        const QJsonValue value = object_.value(key);
-        if (value.isUndefined() || value.isNull()) {
+        const std::optional<Json::Value> value = object_.value(key);
+        if (!value || value->isNull()) {
             return;
         }
         T parsed;
-        if (read(value, parsed)) {
+        if (read(*value, parsed)) {
             into = std::move(parsed);
         } else {
             ok_ = false;
@@ -47,12 +47,12 @@ public:
     }
 
 private:
-    static bool read(const QJsonValue& value, QString& into);
-    static bool read(const QJsonValue& value, bool& into);
-    static bool read(const QJsonValue& value, QStringList& into);
-    static bool read(const QJsonValue& value, Rows& into);
-    static bool read(const QJsonValue& value, Answer::Content& into);
+    static bool read(Json::Value value, QString& into);
+    static bool read(Json::Value value, bool& into);
+    static bool read(Json::Value value, QStringList& into);
+    static bool read(Json::Value value, Rows& into);
+    static bool read(Json::Value value, Answer::Content& into);
 
-    const QJsonObject& object_;
+    const Json::Object object_;
     bool ok_ = true;
 };

@@ -3,38 +3,21 @@
 #include "decoding.h"
 #include "fields.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
-#include <QUtf8StringView>
-
 namespace {
 
 template <class R>
 std::optional<R> decoded(QByteArrayView json) {
-    const std::optional<QJsonObject> object = parseObject(json);
-    if (!object) {
+    const std::optional<Json> parsed = Json::parse(json);
+    if (!parsed) {
         return std::nullopt;
     }
-    return fromObject<R>(*object);
+    return fromObject<R>(parsed->object());
 }
 
 }  // namespace
 
-std::optional<QJsonObject> parseObject(QByteArrayView json) {
-    if (!QUtf8StringView(json).isValidUtf8()) {
-        return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size()), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
-    }
-    return document.object();
-}
-
 template <>
-std::optional<Line> fromObject(const QJsonObject& object) {
+std::optional<Line> fromObject(Json::Object object) {
     Fields fields(object);
     Line line;
     fields.optional(QLatin1StringView("error"), line.error);
@@ -45,7 +28,7 @@ std::optional<Line> fromObject(const QJsonObject& object) {
 }
 
 template <>
-std::optional<Desk> fromObject(const QJsonObject& object) {
+std::optional<Desk> fromObject(Json::Object object) {
     Fields fields(object);
     Desk desk;
     fields.required(QLatin1StringView("mode"), desk.mode);
@@ -65,7 +48,7 @@ std::optional<Desk> fromObject(const QJsonObject& object) {
 }
 
 template <>
-std::optional<Plan> fromObject(const QJsonObject& object) {
+std::optional<Plan> fromObject(Json::Object object) {
     Fields fields(object);
     Plan plan;
     fields.required(QLatin1StringView("share"), plan.share);
@@ -78,7 +61,7 @@ std::optional<Plan> fromObject(const QJsonObject& object) {
 }
 
 template <>
-std::optional<Answer::Content> fromObject(const QJsonObject& object) {
+std::optional<Answer::Content> fromObject(Json::Object object) {
     Fields fields(object);
     Answer::Content content;
     fields.required(QLatin1StringView("headline"), content.headline);
@@ -90,7 +73,7 @@ std::optional<Answer::Content> fromObject(const QJsonObject& object) {
 }
 
 template <>
-std::optional<Answer> fromObject(const QJsonObject& object) {
+std::optional<Answer> fromObject(Json::Object object) {
     Fields fields(object);
     Answer answer;
     fields.required(QLatin1StringView("file"), answer.file);
@@ -106,7 +89,7 @@ std::optional<Answer> fromObject(const QJsonObject& object) {
 }
 
 template <>
-std::optional<Sealed> fromObject(const QJsonObject& object) {
+std::optional<Sealed> fromObject(Json::Object object) {
     Fields fields(object);
     Sealed sealed;
     fields.required(QLatin1StringView("file"), sealed.file);

@@ -23,15 +23,15 @@ std::optional<Failure> read(const Call& call, int output, int wake, const Each& 
     for (;;) {
         switch (lines.next()) {
         case Lines::Next::line: {
-            const std::optional<QJsonObject> object = parseObject(lines.line());
-            if (!object) {
+            const std::optional<Json> parsed = Json::parse(lines.line());
+            if (!parsed) {
                 return nothing();
             }
-            const std::optional<Line> line = fromObject<Line>(*object);
+            const std::optional<Line> line = fromObject<Line>(parsed->object());
             if (!line) {
                 return nothing();
             }
-            const Output accepted{lines.line(), *object, *line};
+            const Output accepted{lines.line(), parsed->object(), *line};
             if (givesUp(accepted)) {
                 return Trouble{*line->error};
             }

@@ -7,7 +7,6 @@
 #include "records.h"
 
 #include <QByteArrayView>
-#include <QJsonObject>
 #include <QStringList>
 
 #include <functional>
@@ -18,7 +17,7 @@ namespace Core {
 // One accepted output line: its bytes, parsed once, and read as the envelope.
 struct Output {
     QByteArrayView bytes;
-    const QJsonObject& object;
+    Json::Object object;
     const Line& line;
 };
 

@@ -2,7 +2,7 @@
 // line by line and nothing else), and how long each progress report holds the main thread.
 
 #include "core.h"
-#include "decoding.h"
+#include "json.h"
 #include "fd.h"
 #include "process.h"
 
@@ -108,7 +108,7 @@ void floor(benchmark::State& state) {
 void parse(benchmark::State& state) {
     qsizetype answers = 0;
     for (auto _ : state) {
-        answers += readLines([](QByteArrayView line) { benchmark::DoNotOptimize(parseObject(line)); });
+        answers += readLines([](QByteArrayView line) { benchmark::DoNotOptimize(Json::parse(line)); });
     }
     state.SetItemsProcessed(answers);
 }
