@@ -71,7 +71,11 @@ std::string readHead(int fd, std::uint64_t size) {
 }
 
 crypto::Hash digestOf(int fd, std::uint64_t length) {
-    thread_local std::string buffer(chunk, '\0');
+    // Grown only as far as the files need it, so that small files cost no large buffer.
+    thread_local std::string buffer;
+    if (buffer.size() < std::min<std::uint64_t>(chunk, length)) {
+        buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length)));
+    }
     ::posix_fadvise(fd, 0, static_cast<off_t>(length), POSIX_FADV_SEQUENTIAL);
     crypto::Digest digest;
     std::uint64_t at = 0;

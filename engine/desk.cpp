@@ -93,7 +93,11 @@ json now() {
     if (auto practice = Practice::load()) return practiceDesk(*practice);
     auto setup = Setup::load();
     if (!setup) return base("new", false, false);
-    if (!setup->key) return checkOnly(*setup, nullptr);
+    if (!setup->key) {
+        json desk = checkOnly(*setup, nullptr);
+        desk["sealNote"] = "Your IT department set this Mac up to check files only, so it does not seal.";
+        return desk;
+    }
     if (!setup->certificate) {
         const char* note = lookForApproval(*setup);
         if (!setup->certificate) return waiting(*setup, note);

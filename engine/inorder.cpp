@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-void inOrder(std::size_t count, const std::function<nlohmann::json(std::size_t)>& work,
-             const std::function<void(const nlohmann::json&)>& hand) {
+void inOrder(std::size_t count, const std::function<std::string(std::size_t)>& work,
+             const std::function<void(const std::string&)>& hand) {
     constexpr std::size_t ahead = 64;
     const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<nlohmann::json> results(std::min(count, ahead));
+    std::vector<std::string> results(std::min(count, ahead));
     std::vector<bool> ready(results.size(), false);
     std::size_t next = 0;    // the next item to start
     std::size_t handed = 0;  // items handed on so far
@@ -26,7 +26,7 @@ void inOrder(std::size_t count, const std::function<nlohmann::json(std::size_t)>
                 if (next >= count) return;
                 item = next++;
             }
-            nlohmann::json result = work(item);
+            std::string result = work(item);
             std::lock_guard lock(mutex);
             results[item % ahead] = std::move(result);
             ready[item % ahead] = true;
@@ -37,7 +37,7 @@ void inOrder(std::size_t count, const std::function<nlohmann::json(std::size_t)>
     for (std::size_t i = 0; i < std::min(threads, count); ++i) pool.emplace_back(worker);
 
     while (handed < count) {
-        nlohmann::json result;
+        std::string result;
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return ready[handed % ahead]; });

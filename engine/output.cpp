@@ -9,8 +9,9 @@ std::string text(const nlohmann::json& record) {
     return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void line(const nlohmann::json& record) {
-    std::string bytes = text(record);
+void line(const nlohmann::json& record) { send(text(record)); }
+
+void send(std::string bytes) {
     bytes += '\n';
     std::size_t written = 0;
     while (written < bytes.size()) {

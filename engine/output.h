@@ -9,6 +9,8 @@
 namespace output {
 
 void line(const nlohmann::json& record);
+// A record already made into text by text(), as a line of its own.
+void send(std::string text);
 
 // The one form every failure takes: {"error": sentence}.
 void error(const std::string& sentence);

@@ -14,6 +14,8 @@
 #include "sealing.h"
 #include "setup.h"
 
+#include <atomic>
+
 namespace window {
 namespace {
 
@@ -26,25 +28,26 @@ bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f\v
 void check(const Arguments& arguments) {
     if (arguments.paths.empty()) throw Refusal("No files were given to check.");
     const std::vector<std::string> found = checking::expand(arguments.paths);
-    output::line({{"files", found}});
+    // Known before the files line, so that a state that cannot be read ends the check at once.
     const checking::Trust trust(trusted());
-    std::size_t verified = 0;
+    output::line({{"files", found}});
+    std::atomic<std::size_t> verified = 0;
     inOrder(
         found.size(),
-        [&](std::size_t i) -> json {
+        [&](std::size_t i) {
+            json answer;
             try {
-                return checking::one(found[i], trust);
+                answer = checking::one(found[i], trust);
             } catch (const std::exception&) {
-                return {{"file", found[i]}, {"name", files::nameOf(found[i])}, {"status", "UNREADABLE"},
-                        {"ok", false},      {"label", "Not readable"},
-                        {"reason", "It could not be checked, so nothing was confirmed."}};
+                answer = {{"file", found[i]}, {"name", files::nameOf(found[i])}, {"status", "UNREADABLE"},
+                          {"ok", false},      {"label", "Not readable"},
+                          {"reason", "It could not be checked, so nothing was confirmed."}};
             }
-        },
-        [&](const json& answer) {
             if (answer.value("ok", false)) ++verified;
-            output::line(answer);
-        });
-    output::line({{"done", true}, {"summary", checking::summary(verified, found.size())}});
+            return output::text(answer);
+        },
+        [](const std::string& answer) { output::send(answer); });
+    output::line({{"done", true}, {"summary", checking::summary(verified.load(), found.size())}});
 }
 
 // What the seal form should offer first next time.

@@ -67,6 +67,23 @@ TEST(ContractTest, BadCommandLinesEndWithOneErrorSentence) {
     }
 }
 
+TEST(ContractTest, SettingsThatCannotBeReadEndEachCommandWithOneErrorSentence) {
+    Mac mac;
+    const std::string file = mac.write("a.txt", "a");
+    mac.write("data/tolvane/engine/state.json", "{\"v\": 1, \"company\": ");
+    const std::vector<std::vector<std::string>> cases = {
+        {"state"},
+        {"check", "--", file},
+        {"seal", "--made-for", "A", "--made-by", "B", "--", file},
+    };
+    for (const auto& arguments : cases) {
+        auto run = mac.window(arguments);
+        ASSERT_EQ(run.lines.size(), 1u) << arguments[0] << ": " << run.out;
+        EXPECT_TRUE(isErrorLine(run.last())) << run.out;
+        EXPECT_NE(run.last().value("error", "").find("cannot be read"), std::string::npos) << run.out;
+    }
+}
+
 TEST(ContractTest, CheckListsItsFilesFirstAnswersInThatOrderAndEndsWithDone) {
     Mac mac;
     const std::string a = mac.write("in/a.txt", "a"), b = mac.write("in/sub/b.txt", "b"), c = mac.write("c.txt", "");

@@ -123,6 +123,7 @@ TEST(JoiningTest, ACheckOnlyLineSetsUpAMacThatChecksWithoutAKey) {
     EXPECT_EQ(desk["canSeal"], false);
     EXPECT_EQ(desk["canCheck"], true);
     EXPECT_FALSE(desk.contains("key"));
+    EXPECT_EQ(desk["sealNote"], "Your IT department set this Mac up to check files only, so it does not seal.");
     EXPECT_EQ(company.it().admin({"requests", "--share", company.share()}).out, "No Mac is waiting to join.\n");
 
     Mac sealer;
