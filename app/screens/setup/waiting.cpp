@@ -10,7 +10,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QPointer>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -75,16 +77,22 @@ void Waiting::copyKey() {
     copy_->setText(QStringLiteral("Copied"));
 }
 
+// A window that is minimised or on another workspace still shows this page: only the page's own
+// showing and hiding, not the window system's, start and end the watch.
 void Waiting::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    ++watches_;
-    wait_->start();
+    if (!event->spontaneous()) {
+        ++watches_;
+        wait_->start();
+    }
 }
 
 void Waiting::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    ++watches_;
-    wait_->stop();
+    if (!event->spontaneous()) {
+        ++watches_;
+        wait_->stop();
+    }
 }
 
 void Waiting::look() {

@@ -89,6 +89,14 @@ TEST_F(WaitingTest, ItAsksForTheStateAgainWhileShownAndNeverAfterItHasGone) {
     EXPECT_EQ(loads(), before);
 }
 
+TEST_F(WaitingTest, AMinimisedWindowStillAsks) {
+    open();
+    page->showMinimized();
+    pass(100ms);
+    const int before = loads();
+    EXPECT_TRUE(waitFor([&] { return loads() > before; }, 10s));
+}
+
 TEST_F(WaitingTest, AHiddenPageStopsAsking) {
     open();
     ASSERT_TRUE(waitFor([] { return loads() >= 1; }, 30s));
