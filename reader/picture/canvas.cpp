@@ -1,7 +1,8 @@
 #include "canvas.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
-#include <new>
 
 #include "frame.h"
 
@@ -57,9 +58,12 @@ Canvas::Canvas(std::int64_t width, std::int64_t height, std::int64_t orientation
     width_ = sideways ? height : width;
     height_ = sideways ? width : height;
     size_ = 8 + 3 * static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    // Left uninitialised: the decoder writes every byte, and untouched pages cost no memory.
-    bytes_.reset(new (std::nothrow) std::uint8_t[size_]);
-    if (!bytes_) unreadable();
+    // Filled by the decoder, so never cleared first. Large pages take far fewer faults while
+    // it is filled, and far fewer lookups when a turned picture is written column by column.
+    void* memory = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) unreadable();
+    madvise(memory, size_, MADV_HUGEPAGE);
+    bytes_ = {static_cast<std::uint8_t*>(memory), Unmap{size_}};
     putBigEndian(bytes_.get(), static_cast<std::uint32_t>(width_));
     putBigEndian(bytes_.get() + 4, static_cast<std::uint32_t>(height_));
     pixels_ = bytes_.get() + 8;
@@ -69,6 +73,8 @@ Canvas::Canvas(std::int64_t width, std::int64_t height, std::int64_t orientation
     stepX_ = steps.x;
     stepY_ = steps.y;
 }
+
+void Canvas::Unmap::operator()(std::uint8_t* bytes) const { munmap(bytes, size); }
 
 void Canvas::place(std::int64_t x, std::int64_t y, std::int64_t count, std::int64_t rows,
                    const std::uint8_t* rgb, std::ptrdiff_t stride) {
@@ -90,6 +96,13 @@ void Canvas::place(std::int64_t x, std::int64_t y, std::int64_t count, std::int6
             for (std::int64_t r = 0; r < rows; ++r, to += stepY_, from += stride) std::memcpy(to, from, 3);
         }
     }
+}
+
+void Canvas::placeSpaced(std::int64_t x, std::int64_t y, std::int64_t count, std::int64_t spacing,
+                         const std::uint8_t* rgb) {
+    std::uint8_t* to = pixels_ + origin_ + x * stepX_ + y * stepY_;
+    const std::ptrdiff_t step = spacing * stepX_;
+    for (std::int64_t i = 0; i < count; ++i, to += step, rgb += 3) std::memcpy(to, rgb, 3);
 }
 
 std::uint8_t* Canvas::rowInPlace(std::int64_t y) {

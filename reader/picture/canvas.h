@@ -21,6 +21,10 @@ public:
     void place(std::int64_t x, std::int64_t y, std::int64_t count, std::int64_t rows,
                const std::uint8_t* rgb, std::ptrdiff_t stride);
 
+    // Places `count` pixels of three bytes in stored row `y`, the first at stored column `x` and
+    // each next one `spacing` columns further.
+    void placeSpaced(std::int64_t x, std::int64_t y, std::int64_t count, std::int64_t spacing, const std::uint8_t* rgb);
+
     // Where stored row `y` lies whole and in its own order in the result, so that a decoder can
     // write it there directly; nullptr when the orientation takes its pixels apart.
     std::uint8_t* rowInPlace(std::int64_t y);
@@ -30,10 +34,16 @@ public:
     std::span<const std::uint8_t> bytes() const { return {bytes_.get(), size_}; }
 
 private:
+    // The result's memory, mapped for it alone so that it can ask for large pages.
+    struct Unmap final {
+        std::size_t size;
+        void operator()(std::uint8_t* bytes) const;
+    };
+
     std::int64_t width_;
     std::int64_t height_;
     std::size_t size_;
-    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::unique_ptr<std::uint8_t[], Unmap> bytes_;
     std::uint8_t* pixels_;
     // Stored pixel (x, y) goes to pixels_ + origin_ + x * stepX_ + y * stepY_.
     std::ptrdiff_t origin_ = 0;

@@ -112,48 +112,56 @@ Canvas pngPicture(Content content) {
         png_set_scale_16(png);
         if (grey) png_set_gray_to_rgb(png);
     }
-    const int passes = png_set_interlace_handling(png);
+    // Interlaced files come in seven passes over ever finer grids of pixels; each pixel comes
+    // once, so each pass's rows go straight to their places and no whole image is ever held.
+    const bool interlaced = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
     png_read_update_info(png, info);
     const std::size_t rowBytes = png_get_rowbytes(png, info);
     const std::size_t pixelSize = rowBytes / header.width;
     const bool wideAlpha = match && deep;
     const std::size_t alphaAt = pixelSize - (wideAlpha ? 2 : 1);
     const bool rgbAsDecoded = !match && !alpha;
+    std::vector<png_byte> decoded(rowBytes * band);
+    std::vector<std::uint8_t> rgb(rgbAsDecoded ? 0 : 3 * header.width * band);
+    // The sRGB pixels of `rows` decoded rows of `columns` pixels each, 3 × `columns` bytes a row.
+    const auto srgb = [&](const png_byte* first, std::int64_t rows, std::int64_t columns) -> const std::uint8_t* {
+        if (rgbAsDecoded) return first;
+        for (std::int64_t r = 0; r < rows; ++r) {
+            const png_byte* row = first + r * rowBytes;
+            std::uint8_t* out = rgb.data() + r * 3 * columns;
+            if (match) {
+                match->toSrgb(row, out, columns);
+            } else {
+                for (std::int64_t i = 0; i < columns; ++i) std::memcpy(out + 3 * i, row + pixelSize * i, 3);
+            }
+            if (alpha) layOnWhite(out, row, pixelSize, alphaAt, wideAlpha, columns);
+        }
+        return rgb.data();
+    };
 
     Canvas canvas(header.width, header.height, header.orientation);
     source.decoding = true;
-    // Interlaced rows come back in seven passes, so those files are decoded whole first.
-    std::vector<png_byte> decoded(rowBytes * (passes > 1 ? header.height : band));
-    if (passes > 1) {
-        std::vector<png_bytep> rows(header.height);
-        for (std::int64_t y = 0; y < header.height; ++y) rows[y] = decoded.data() + y * rowBytes;
-        png_read_image(png, rows.data());
+    if (interlaced) {
+        for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+            const std::int64_t columns = PNG_PASS_COLS(header.width, pass);
+            const std::int64_t rows = PNG_PASS_ROWS(header.height, pass);
+            if (columns == 0) continue;
+            for (std::int64_t r = 0; r < rows; ++r) {
+                png_read_row(png, decoded.data(), nullptr);
+                canvas.placeSpaced(PNG_PASS_START_COL(pass), PNG_PASS_START_ROW(pass) + r * PNG_PASS_ROW_OFFSET(pass),
+                                   columns, PNG_PASS_COL_OFFSET(pass), srgb(decoded.data(), 1, columns));
+            }
+        }
     }
-    std::vector<std::uint8_t> rgb(rgbAsDecoded ? 0 : 3 * header.width * band);
-    for (std::int64_t y = 0; y < header.height; y += band) {
+    for (std::int64_t y = 0; !interlaced && y < header.height; y += band) {
         const std::int64_t count = std::min(band, header.height - y);
-        if (rgbAsDecoded && passes == 1 && canvas.rowInPlace(y)) {
+        if (rgbAsDecoded && canvas.rowInPlace(y)) {
             for (std::int64_t r = 0; r < count; ++r) png_read_row(png, canvas.rowInPlace(y + r), nullptr);
             continue;
         }
-        png_bytep first = passes > 1 ? decoded.data() + y * rowBytes : decoded.data();
-        if (passes == 1)
-            for (std::int64_t r = 0; r < count; ++r) png_read_row(png, first + r * rowBytes, nullptr);
-        if (rgbAsDecoded) {
-            canvas.place(0, y, header.width, count, first, static_cast<std::ptrdiff_t>(rowBytes));
-            continue;
-        }
-        for (std::int64_t r = 0; r < count; ++r) {
-            const png_bytep row = first + r * rowBytes;
-            std::uint8_t* out = rgb.data() + r * 3 * header.width;
-            if (match) {
-                match->toSrgb(row, out, header.width);
-            } else {
-                for (std::int64_t i = 0; i < header.width; ++i) std::memcpy(out + 3 * i, row + pixelSize * i, 3);
-            }
-            if (alpha) layOnWhite(out, row, pixelSize, alphaAt, wideAlpha, header.width);
-        }
-        canvas.place(0, y, header.width, count, rgb.data(), 3 * header.width);
+        for (std::int64_t r = 0; r < count; ++r) png_read_row(png, decoded.data() + r * rowBytes, nullptr);
+        const std::ptrdiff_t stride = rgbAsDecoded ? static_cast<std::ptrdiff_t>(rowBytes) : 3 * header.width;
+        canvas.place(0, y, header.width, count, srgb(decoded.data(), count, header.width), stride);
     }
     png_read_end(png, nullptr);
     return canvas;

@@ -143,17 +143,22 @@ TEST(Orientation, QuarterTurnOfALargePictureKeepsEveryRow) {
             stored.samples.insert(stored.samples.end(), {static_cast<std::uint8_t>(x % 256),
                                                          static_cast<std::uint8_t>(y % 256),
                                                          static_cast<std::uint8_t>((x / 256) * 100 + (y / 256) * 50)});
-    const Bytes png = encode(stored, ".png[strip]");
-    const Result result = picture(readPicture(withPngChunkAfterHeader(png, pngChunk("eXIf", exifOrientation(6)))));
-    ASSERT_EQ(result.width, 300u);
-    ASSERT_EQ(result.height, 400u);
-    for (std::uint32_t y = 0; y < 400; y += 7)
-        for (std::uint32_t x = 0; x < 300; x += 5) {
-            // Upright (x, y) shows stored column y of stored row 299 - x.
-            const std::size_t s = 3 * ((299 - x) * 400 + y);
-            ASSERT_EQ(result.at(x, y), (std::vector<int>{stored.samples[s], stored.samples[s + 1], stored.samples[s + 2]}))
-                << x << "," << y;
-        }
+    // Interlaced, its rows arrive in seven passes of scattered pixels.
+    for (const char* suffix : {".png[strip]", ".png[strip,interlace]"}) {
+        SCOPED_TRACE(suffix);
+        const Bytes png = encode(stored, suffix);
+        const Result result = picture(readPicture(withPngChunkAfterHeader(png, pngChunk("eXIf", exifOrientation(6)))));
+        ASSERT_EQ(result.width, 300u);
+        ASSERT_EQ(result.height, 400u);
+        for (std::uint32_t y = 0; y < 400; ++y)
+            for (std::uint32_t x = 0; x < 300; ++x) {
+                // Upright (x, y) shows stored column y of stored row 299 - x.
+                const std::size_t s = 3 * ((299 - x) * 400 + y);
+                ASSERT_EQ(result.at(x, y),
+                          (std::vector<int>{stored.samples[s], stored.samples[s + 1], stored.samples[s + 2]}))
+                    << x << "," << y;
+            }
+    }
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ TEST_P(Transparent, BlendsOnTheSrgbValues) {
 INSTANTIATE_TEST_SUITE_P(Formats, Transparent,
                          ::testing::Values(Format{"png", ".png", {}},
                                            Format{"png16", ".png[bitdepth=16]", {.deep = true}},
+                                           Format{"interlacedPng", ".png[interlace]", {}},
                                            Format{"webp", ".webp[lossless]", {}},
                                            Format{"tiff", ".tif", {}},
                                            Format{"tiff16", ".tif", {.deep = true}}),
