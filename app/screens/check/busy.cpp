@@ -77,3 +77,5 @@ void Busy::setPart(std::optional<qreal> part) { bar_->setPart(part); }
 qreal Busy::fill() const { return bar_->fill(); }
 
 qreal Busy::track() const { return bar_->width(); }
+
+QWidget* Busy::bar() const { return bar_; }

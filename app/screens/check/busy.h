@@ -24,6 +24,7 @@ public:
     // The filled width of the bar, in points.
     qreal fill() const;
     qreal track() const;
+    QWidget* bar() const;
     Pill* stop() const { return stop_; }
 
 private:

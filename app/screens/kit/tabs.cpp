@@ -1,10 +1,10 @@
 #include "tabs.h"
 
 #include "access.h"
-#include "font.h"
 #include "palette.h"
 #include "shadow.h"
 #include "shape.h"
+#include "text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -21,7 +21,7 @@ Tab::Tab(const QString& title, QWidget* parent) : QAbstractButton(parent) {
     Access::install();
     setText(title);
     setCheckable(true);
-    setFont(Font::inter(14, QFont::Medium));
+    setFont(Looks::tab(Palette::ink()).font);
     setFixedSize(tabWidth, tabHeight);
     setFocusPolicy(Qt::TabFocus);
 }
@@ -31,7 +31,7 @@ QSize Tab::sizeHint() const { return {tabWidth, tabHeight}; }
 void Tab::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(isChecked() ? Palette::ink() : Palette::ink2());
+    painter.setPen(Looks::tab(isChecked() ? Palette::ink() : Palette::ink2()).colour);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {

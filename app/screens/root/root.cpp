@@ -201,7 +201,9 @@ Root::Root(Model& m, QWidget* parent) : QWidget(parent), m_(m), parts_(std::make
     bottomRow->setSpacing(8);
     p.bottomWords = new Words(QString(), 13);
     bottomRow->addWidget(p.bottomWords, 0, Qt::AlignVCenter);
-    bottomRow->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // The flexible space of at least 12, with the row's spacing of 8 on either side of it; Qt puts
+    // its spacing once between the words and the buttons, so the space carries one 8 itself.
+    bottomRow->addSpacerItem(new QSpacerItem(12 + 8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     p.practiceButtons = new QWidget;
     auto* buttons = new QHBoxLayout(p.practiceButtons);
     buttons->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,8 @@
 #include "screen_world.h"
 
+#include "kit/pill.h"
+#include "kit/text.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -99,6 +102,22 @@ void showAt(QWidget& widget, int width, int height) {
         widget.resize(width, widget.sizeHint().height());
     }
     settle();
+}
+
+QStringList texts(const QWidget& root) {
+    QStringList all;
+    for (const Text* text : shown<Text>(root)) {
+        all.append(text->text());
+    }
+    return all;
+}
+
+QStringList pills(const QWidget& root) {
+    QStringList all;
+    for (const Pill* pill : shown<Pill>(root)) {
+        all.append(pill->text());
+    }
+    return all;
 }
 
 QImage shot(QWidget& widget) { return widget.grab().toImage(); }

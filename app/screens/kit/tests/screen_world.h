@@ -70,6 +70,21 @@ void showAt(QWidget& widget, int width, int height = 0);
 QImage shot(QWidget& widget);
 QColor pixel(QWidget& widget, QPoint at);
 
+// The children of `root` of type T that show while `root` shows, in the order they were made.
+template <class T>
+QList<T*> shown(const QWidget& root) {
+    QList<T*> all;
+    for (T* child : root.findChildren<T*>()) {
+        if (child->isVisibleTo(&root)) {
+            all.append(child);
+        }
+    }
+    return all;
+}
+// The words of the kit's texts on show, and the labels of the pills on show.
+QStringList texts(const QWidget& root);
+QStringList pills(const QWidget& root);
+
 // The first child of `root` of type T whose accessible or visible text is `text`.
 template <class T>
 T* find(QWidget& root, const QString& text) {

@@ -1,0 +1,259 @@
+#include "check/busy.h"
+#include "check/check.h"
+#include "check/drop_panel.h"
+#include "check/row.h"
+#include "kit/palette.h"
+#include "kit/pill.h"
+#include "kit/text.h"
+#include "kit/trouble2.h"
+#include "screen_world.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace screens_test;
+
+namespace {
+
+const QByteArray noted = desk("ready", false, true, R"(,"note":"Ask Legal before you open contracts.")");
+const QString note = "Ask Legal before you open contracts.";
+
+// The check page in a window as wide as the page column of a window at its minimum size.
+struct Page {
+    FakeDesktop desktop;
+    Model m{desktop};
+    QWidget window;
+    Check* check = nullptr;
+
+    explicit Page(const QByteArray& deskLine = desk("ready")) {
+        load(m, deskLine);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        check = new Check(m);
+        column->addWidget(check);
+        window.resize(576, 1400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        settle();
+    }
+};
+
+QByteArray failed(const QString& file) {
+    return answer(file, "CHANGED", "Changed", "It was changed after it was sealed.");
+}
+
+void severalChecked(Model& m, bool example) {
+    check(m, {"/h/a.pdf", "/h/b.pdf"},
+          {files({"/h/a.pdf", "/h/b.pdf"}), good("/h/a.pdf"), failed("/h/b.pdf"), done("1 of 2 files is as it was sealed")},
+          example);
+}
+
+}  // namespace
+
+TEST(CheckPage, ShowsTheTextsAndButtonsOfEachState) {
+    const struct {
+        const char* what;
+        QByteArray desk;
+        std::function<void(Model&)> into;
+        QStringList shown;
+        QStringList absent;
+        QStringList buttons;
+        int rows;
+    } table[] = {
+        {"ready", desk("ready"), [](Model&) {},
+         {"Check a file before you open it", "See who sealed it and whether anything changed since.", "Drop files here",
+          "Any kind of file, or a whole folder."},
+         {note},
+         {"Choose files"},
+         0},
+        {"ready with a note", noted, [](Model&) {},
+         {"Check a file before you open it", note, "Drop files here"},
+         {},
+         {"Choose files"},
+         0},
+        {"busy", noted, [](Model& m) { checkBusy(m, {"/h/a.pdf"}, {}, 0, 0); },
+         {"Checking", "The file is read on this Mac and goes nowhere.", "Reading the file"},
+         {note},
+         {"Stop"},
+         0},
+        {"trouble", noted,
+         [](Model& m) { check(m, {"/h/a.pdf"}, {R"({"error":"The check could not read its own settings."})"}); },
+         {"Nothing was confirmed", "The check could not run.", "The check could not read its own settings."},
+         {note},
+         {"Try again"},
+         0},
+        {"the practice examples", noted, [](Model& m) { severalChecked(m, true); },
+         {"Three copies of one lease",
+          "One is as it was sealed. One had its rent changed afterwards. One was saved again and lost its seal. "
+          "Click a file to see why."},
+         {note, "1 of 2 files is as it was sealed"},
+         {"Try your own file"},
+         2},
+        {"several answers", noted, [](Model& m) { severalChecked(m, false); },
+         {"1 of 2 files is as it was sealed", "Click a file to see why.", note},
+         {"Three copies of one lease"},
+         {"Check more files"},
+         2},
+        {"exactly one answer", noted,
+         [](Model& m) { check(m, {"/h/a.pdf"}, {files({"/h/a.pdf"}), good("/h/a.pdf"), done("1 file checked")}); },
+         {"Verified", "a.pdf"},
+         {note, "1 file checked", "Click a file to see why."},
+         {"Open the file", "Check another file"},
+         0},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        Page page(row.desk);
+        row.into(page.m);
+        settle();
+        const QStringList shownTexts = texts(*page.check);
+        for (const QString& text : row.shown) {
+            EXPECT_TRUE(shownTexts.contains(text)) << text.toStdString();
+        }
+        for (const QString& text : row.absent) {
+            EXPECT_FALSE(shownTexts.contains(text)) << text.toStdString();
+        }
+        EXPECT_EQ(pills(*page.check), row.buttons);
+        EXPECT_EQ(shown<Row>(*page.check).size(), row.rows);
+        EXPECT_EQ(!shown<Trouble2>(*page.check).isEmpty(),
+                  shownTexts.contains("The check could not read its own settings.") || shownTexts.contains(note));
+
+        // The last button of every other state leads back to ready.
+        if (row.buttons != QStringList{"Choose files"}) {
+            fake::stalls();
+            find<Pill>(*page.check, row.buttons.last())->click();
+            settle();
+            EXPECT_TRUE(std::holds_alternative<checking::Ready>(page.m.checking()));
+            EXPECT_FALSE(page.m.example());
+            EXPECT_EQ(pills(*page.check), QStringList{"Choose files"});
+        }
+    }
+}
+
+TEST(CheckPage, TheNoteSitsBetweenTheHeadingAndTheDropPanel) {
+    Page page(noted);
+    auto* trouble = find<Text>(*page.check, note);
+    auto* heading = find<Text>(*page.check, "See who sealed it and whether anything changed since.");
+    auto* drop = page.check->findChild<DropPanel*>();
+    const auto top = [&](QWidget* w) { return w->mapTo(page.check, QPoint()).y(); };
+    EXPECT_LT(top(heading), top(trouble));
+    EXPECT_LT(top(trouble), top(drop));
+}
+
+TEST(CheckPage, CtrlOChoosesFilesOnlyWhileTheDropPanelShows) {
+    Page page;
+    QTest::keyClick(&page.window, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(page.desktop.panels.size(), 1);
+    EXPECT_TRUE(page.desktop.panels[0].folders);
+    EXPECT_EQ(page.desktop.panels[0].confirm, "Check");
+
+    checkBusy(page.m, {"/h/a.pdf"}, {}, 0, 0);
+    QTest::keyClick(&page.window, Qt::Key_O, Qt::ControlModifier);
+    page.m.stopChecking();
+    check(page.m, {"/h/a.pdf"}, {files({"/h/a.pdf"}), good("/h/a.pdf"), done("1 file checked")});
+    QTest::keyClick(&page.window, Qt::Key_O, Qt::ControlModifier);
+    check(page.m, {"/h/a.pdf"}, {R"({"error":"The check stopped."})"});
+    QTest::keyClick(&page.window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(page.desktop.panels.size(), 1);
+
+    // Chosen files are checked at once.
+    page.m.checkAnother();
+    settle();
+    page.desktop.chosen = QList<QUrl>{QUrl::fromLocalFile("/h/b.pdf")};
+    fake::stalls();
+    QTest::keyClick(&page.window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(page.desktop.panels.size(), 2);
+    EXPECT_TRUE(std::holds_alternative<checking::Busy>(page.m.checking()));
+    page.m.stopChecking();
+}
+
+namespace {
+
+// The width of the dark fill of a progress bar, read from its pixels along its middle line.
+qreal paintedFill(QWidget& bar) {
+    const QImage image = shot(bar);
+    const int y = image.height() / 2;
+    const int middle = (Palette::ink().red() + Palette::soft().red()) / 2;
+    int dark = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        dark += image.pixelColor(x, y).red() < middle ? 1 : 0;
+    }
+    return dark;
+}
+
+}  // namespace
+
+TEST(Busy, SaysHowFarTheCheckIsAndFillsItsBarToMatch) {
+    const struct {
+        int done, total;
+        const char* words;
+        std::optional<qreal> part;
+    } table[] = {
+        {0, 0, "Reading the file", std::nullopt}, {0, 1, "Reading the file", std::nullopt},
+        {1, 1, "Reading the file", std::nullopt}, {0, 5, "0 of 5 done", 0.0},
+        {3, 10, "3 of 10 done", 0.3},              {5, 5, "5 of 5 done", 1.0},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.words + std::string(" ") + std::to_string(row.done));
+        Page page;
+        QStringList paths;
+        QList<QByteArray> lines;
+        for (int i = 0; i < row.total; ++i) {
+            paths.append(QString("/h/%1.pdf").arg(i));
+        }
+        if (row.total > 0) {
+            lines.append(files(paths));
+        }
+        for (int i = 0; i < row.done; ++i) {
+            lines.append(good(paths[i]));
+        }
+        checkBusy(page.m, paths.isEmpty() ? QStringList{"/h/a.pdf"} : paths, lines, row.done, row.total);
+        Busy* busy = page.check->busy();
+        ASSERT_NE(busy, nullptr);
+        EXPECT_EQ(busy->words()->text(), row.words);
+        // The panel's padding of 28 on each side of the 576 column.
+        EXPECT_EQ(busy->track(), 576 - 2 * 28);
+        EXPECT_EQ(busy->bar()->height(), 10);
+        const qreal expected = std::max<qreal>(10, busy->track() * row.part.value_or(0.08));
+        EXPECT_NEAR(busy->fill(), expected, 0.01);
+        EXPECT_NEAR(paintedFill(*busy->bar()), expected, 1.5);
+        page.m.stopChecking();
+    }
+}
+
+TEST(Busy, ShowsAStopButtonOnlyWhenItCanStop) {
+    Busy still("Working");
+    showAt(still, 400);
+    EXPECT_EQ(still.stop(), nullptr);
+    EXPECT_TRUE(pills(still).isEmpty());
+
+    int stops = 0;
+    Busy stoppable("Working", 0.5, [&] { ++stops; });
+    showAt(stoppable, 400);
+    ASSERT_NE(stoppable.stop(), nullptr);
+    EXPECT_EQ(stoppable.stop()->kind(), Pill::Kind::secondary);
+    stoppable.stop()->click();
+    EXPECT_EQ(stops, 1);
+}
+
+TEST(DropPanel, IsAtLeast250HighAndGrowsWhenItsWordsWrap) {
+    DropPanel short_("Drop files here", "Any kind of file, or a whole folder.", "Choose files", [] {});
+    showAt(short_, 576);
+    EXPECT_EQ(short_.height(), 250);
+    EXPECT_EQ(short_.button()->kind(), Pill::Kind::main);
+
+    const QString many = QString("Any kind of file, or a whole folder, and many more words than fit. ").repeated(6);
+    DropPanel tall("Drop files here", many, "Choose files", [] {});
+    showAt(tall, 320);
+    EXPECT_GT(tall.height(), 250);
+    auto* words = find<Text>(tall, many);
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->shown(), many);
+    EXPECT_EQ(words->height(), words->heightForWidth(words->width()));
+    // The button stays inside the card's margin of 40.
+    EXPECT_LE(tall.button()->geometry().bottom(), tall.height() - 40);
+}
