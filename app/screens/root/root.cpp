@@ -2,6 +2,7 @@
 
 #include "kit/palette.h"
 #include "kit/quiet.h"
+#include "kit/scroll_indicator.h"
 #include "kit/shape.h"
 #include "kit/tabs.h"
 #include "kit/text.h"
@@ -189,7 +190,8 @@ Root::Root(Model& m, QWidget* parent) : QWidget(parent), m_(m), parts_(std::make
     p.scroller->setFrameShape(QFrame::NoFrame);
     p.scroller->setWidgetResizable(true);
     p.scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    p.scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Laid over the page's right margin, so the column keeps its width when the page scrolls.
+    new ScrollIndicator(p.scroller);
     p.scroller->viewport()->setAutoFillBackground(false);
     p.column = new Column(p.scroller);
     p.scroller->setWidget(p.column);

@@ -1,5 +1,6 @@
 #include "check/check.h"
 #include "kit/quiet.h"
+#include "kit/scroll_indicator.h"
 #include "kit/tabs.h"
 #include "kit/text.h"
 #include "kit/pill.h"
@@ -224,6 +225,44 @@ TEST(Root, HasItsBarsAndAColumnOfFixedSizes) {
     const int column = w.root.scroller()->viewport()->width();
     EXPECT_EQ(page->contentsRect().width(), 640);
     EXPECT_NEAR(page->mapTo(w.root.scroller()->viewport(), page->contentsRect().topLeft()).x(), (column - 640) / 2, 1);
+}
+
+TEST(Root, KeepsTheColumnWidthWhileThePageScrolls) {
+    Window w(desk("ready"), {640, 560});
+    auto* indicator = w.root.findChild<ScrollIndicator*>();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_FALSE(indicator->isVisible());
+
+    QStringList many;
+    QList<QByteArray> lines;
+    for (int i = 0; i < 12; ++i) {
+        many.append(QString("/h/%1.pdf").arg(i));
+    }
+    lines.append(files(many));
+    for (const QString& path : many) {
+        lines.append(good(path));
+    }
+    lines.append(done("12 files are as they were sealed"));
+    check(w.m, many, lines);
+    settle();
+    QWidget* page = w.root.page();
+    EXPECT_EQ(page->contentsRect().width(), 576);
+    EXPECT_EQ(page->mapTo(&w.root, page->contentsRect().topLeft()).x(), 32);
+    ASSERT_TRUE(indicator->isVisible());
+    EXPECT_EQ(indicator->mapTo(&w.root, QPoint(indicator->width(), 0)), QPoint(640, 64));
+    EXPECT_EQ(indicator->height(), 560 - 64 - 52);
+
+    // Dragging the thumb to the bottom scrolls to the end of the page.
+    QScrollBar* bar = w.root.scroller()->verticalScrollBar();
+    const QPoint grip = indicator->thumb().center().toPoint();
+    QTest::mousePress(indicator, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(indicator, QPoint(grip.x(), indicator->height() + 50));
+    QTest::mouseRelease(indicator, Qt::LeftButton, {}, QPoint(grip.x(), indicator->height() + 50));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_NEAR(indicator->thumb().bottom(), indicator->height() - 3, 0.5);
+    // A click above the thumb goes back by a page.
+    QTest::mouseClick(indicator, Qt::LeftButton, {}, QPoint(grip.x(), 4));
+    EXPECT_EQ(bar->value(), bar->maximum() - bar->pageStep());
 }
 
 TEST(Root, SaysForWhomThisMacIsSetUp) {
