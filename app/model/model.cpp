@@ -3,6 +3,7 @@
 #include "core.h"
 #include "desktop.h"
 #include "failure.h"
+#include "file_urls.h"
 
 #include <memory>
 
@@ -112,12 +113,7 @@ void Model::received(const QStringList& files) {
 }
 
 void Model::dropped(const QList<QUrl>& urls) {
-    QStringList paths;
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile()) {
-            paths.append(url.toLocalFile());
-        }
-    }
+    const QStringList paths = localPaths(urls);
     if (paths.isEmpty()) {
         return;
     }

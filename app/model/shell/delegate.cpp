@@ -1,6 +1,6 @@
 #include "delegate.h"
 
-#include "launch_files.h"
+#include "file_urls.h"
 #include "model.h"
 #include "system_desktop.h"
 

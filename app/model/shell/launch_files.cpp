@@ -38,13 +38,3 @@ QList<QUrl> launchFiles(const QStringList& arguments, const QString& folder) {
     }
     return urls;
 }
-
-QStringList localPaths(const QList<QUrl>& urls) {
-    QStringList paths;
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile()) {
-            paths.append(url.toLocalFile());
-        }
-    }
-    return paths;
-}

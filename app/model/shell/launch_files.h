@@ -9,5 +9,3 @@
 // `folder`) and URLs as given. Options are skipped; after "--" every argument is a path.
 QList<QUrl> launchFiles(const QStringList& arguments, const QString& folder);
 
-// The paths of the file URLs among `urls`, in order.
-QStringList localPaths(const QList<QUrl>& urls);

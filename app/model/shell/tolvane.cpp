@@ -2,6 +2,7 @@
 
 #include "engines.h"
 #include "delegate.h"
+#include "file_urls.h"
 #include "launch_files.h"
 #include "single_instance.h"
 #include "window.h"

@@ -1,3 +1,4 @@
+#include "file_urls.h"
 #include "handoff.h"
 #include "launch_files.h"
 
@@ -40,10 +41,17 @@ TEST(LaunchFiles, TakesPathsAndUrlsAndSkipsOptions) {
     }
 }
 
-TEST(LaunchFiles, LocalPathsKeepOnlyFileUrlsInOrder) {
-    const QList<QUrl> urls{QUrl::fromLocalFile("/b.pdf"), QUrl("https://x/a"), QUrl::fromLocalFile("/a.pdf"),
-                           QUrl("mailto:a@b")};
-    EXPECT_EQ(localPaths(urls), QStringList({"/b.pdf", "/a.pdf"}));
+TEST(LocalPaths, KeepOnlyFileUrlsThatNameAFileHereInOrder) {
+    const QList<QUrl> urls{QUrl::fromLocalFile("/b.pdf"),
+                           QUrl("https://x/a"),
+                           QUrl::fromLocalFile("/a.pdf"),
+                           QUrl("mailto:a@b"),
+                           QUrl("file://localhost/c%20d.pdf"),
+                           QUrl("FILE:///e.pdf"),
+                           QUrl("file://elsewhere/f.pdf"),
+                           QUrl("file:relative.pdf"),
+                           QUrl::fromLocalFile("/g?h#i.pdf")};
+    EXPECT_EQ(localPaths(urls), QStringList({"/b.pdf", "/a.pdf", "/c d.pdf", "/e.pdf", "/g?h#i.pdf"}));
 }
 
 TEST(Handoff, RoundTripsInPiecesAndRefusesWhatCannotBeAMessage) {
