@@ -19,9 +19,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+const QStringList company = {R"("company":"Acme Lettings")", R"("department":"Legal")"};
 const QByteArray readyDesk =
-    deskLine("ready", true, {R"("company":"Acme Lettings")", R"("department":"Legal")", R"("madeFor":"Legal team")",
-                             R"("madeBy":"Ana Ruiz")"});
+    deskLine("ready", true, company + QStringList{R"("madeFor":"Legal team")", R"("madeBy":"Ana Ruiz")"});
+const QByteArray noteDesk = deskLine(
+    "ready", true,
+    company + QStringList{R"("sealNote":"The seal key expires in 3 days. Ask your IT department for a new one.")"});
+const QByteArray checkDesk = deskLine("check", false, company);
 
 Sealed sealed(const QString& name, bool ok, const QString& error = {}) {
     Sealed s;
@@ -58,6 +62,9 @@ public:
 
     void seal() {
         m_.setTab(Model::Tab::seal);
+        load(noteDesk);
+        take("seal-ready-note");
+        load(readyDesk);
         m_.setSealing(sealing::Form{{"/Users/ana/Desktop/lease.pdf"}});
         take("seal-form-one");
         m_.setSealing(sealing::Form{{"/Users/ana/Desktop/lease.pdf", "/Users/ana/Desktop/deed.pdf",
@@ -68,6 +75,8 @@ public:
         m_.setSealing(sealing::Done{{sealed("lease.pdf", true), sealed("deed.pdf", false, "This file is open in another program. Close it and try again."),
                                      sealed("inventory.pdf", true)}});
         take("seal-done-failure");
+        load(checkDesk);
+        take("seal-cannot");
     }
 
     void setup() {
@@ -85,13 +94,18 @@ esac)");
         take("setup-refused");
         m_.setJoining(false);
 
-        fake::prints({deskLine("waiting", false, {R"("key":"ZK4P 77QM 3JHD 9WXA")", R"("department":"Lettings")"})});
-        m_.load();
-        waitFor([&] { return m_.desk()->mode == "waiting"; });
+        load(deskLine("waiting", false, {R"("key":"ZK4P 77QM 3JHD 9WXA")", R"("department":"Lettings")"}));
         take("setup-waiting");
     }
 
 private:
+    void load(const QByteArray& desk) {
+        fake::prints({desk});
+        bool loaded = false;
+        m_.load([&] { loaded = true; });
+        waitFor([&] { return loaded; });
+    }
+
     void line(const QString& text) {
         auto* join = qobject_cast<Join*>(root_.page());
         if (join) {
