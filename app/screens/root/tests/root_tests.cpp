@@ -1,4 +1,6 @@
 #include "check/check.h"
+#include "check/row.h"
+#include "kit/card.h"
 #include "kit/quiet.h"
 #include "kit/scroll_indicator.h"
 #include "kit/tabs.h"
@@ -263,6 +265,64 @@ TEST(Root, KeepsTheColumnWidthWhileThePageScrolls) {
     // A click above the thumb goes back by a page.
     QTest::mouseClick(indicator, Qt::LeftButton, {}, QPoint(grip.x(), 4));
     EXPECT_EQ(bar->value(), bar->maximum() - bar->pageStep());
+}
+
+namespace {
+
+// Every element of the accessible tree under `at`, depth first.
+void walk(QAccessibleInterface* at, QList<QAccessibleInterface*>& all) {
+    all.append(at);
+    for (int i = 0; i < at->childCount(); ++i) {
+        if (QAccessibleInterface* child = at->child(i)) {
+            walk(child, all);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(Root, EveryControlAndTextAnswersAssistiveTechnologies) {
+    Window w(desk("ready", true));
+    check(w.m, {"/h/a.pdf", "/h/b.pdf"},
+          {files({"/h/a.pdf", "/h/b.pdf"}),
+           good("/h/a.pdf", R"(,"facts":[["Sealed by","Legal"]],"more":[["Key","NW-7F3A"]])"),
+           answer("/h/b.pdf", "NO_SEAL", "No seal", "It carries no seal."), done("1 of 2 files is as it was sealed")});
+    auto* page = qobject_cast<Check*>(w.root.page());
+    ASSERT_NE(page, nullptr);
+    page->rows().value("/h/a.pdf")->card()->click();
+    waitFor([&] { return page->rows().value("/h/a.pdf")->below() != nullptr; });
+    settle();
+
+    QList<QAccessibleInterface*> all;
+    walk(QAccessible::queryAccessibleInterface(&w.root), all);
+    QStringList controls;
+    for (QAccessibleInterface* at : all) {
+        const QString name = at->text(QAccessible::Name);
+        if (at->role() == QAccessible::StaticText || at->role() == QAccessible::Heading) {
+            EXPECT_EQ(name, static_cast<Text*>(at->object())->text());
+        }
+        if (at->role() != QAccessible::Button && at->role() != QAccessible::PageTab) {
+            continue;
+        }
+        controls.append(name);
+        EXPECT_FALSE(name.isEmpty());
+        if (auto* button = qobject_cast<QAbstractButton*>(at->object()); button && !button->text().isEmpty()) {
+            EXPECT_EQ(name, button->text());
+        }
+        ASSERT_NE(at->actionInterface(), nullptr) << name.toStdString();
+        const QStringList actions = at->actionInterface()->actionNames();
+        EXPECT_NE(actions.contains(QAccessibleActionInterface::pressAction()),
+                  actions.contains(QAccessibleActionInterface::toggleAction()))
+            << name.toStdString() << " " << actions.join(",").toStdString();
+    }
+    for (const char* expected : {"Check", "Seal", "Show details", "Open the file", "Show in Finder",
+                                 "Check more files", "Set up with my company", "End practice"}) {
+        EXPECT_TRUE(controls.contains(expected)) << expected;
+    }
+    // The press action does what a click does.
+    QAccessibleInterface* details = QAccessible::queryAccessibleInterface(find<Quiet>(w.root, "Show details"));
+    details->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(waitFor([&] { return details->text(QAccessible::Name) == "Hide details"; }));
 }
 
 TEST(Root, SaysForWhomThisMacIsSetUp) {

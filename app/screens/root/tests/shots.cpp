@@ -5,12 +5,18 @@
 #include "root/root.h"
 #include "check/check.h"
 #include "check/row.h"
+#include "check/why.h"
+#include "kit/pill.h"
+#include "kit/quiet.h"
+#include "start/start.h"
 #include "screen_world.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 
 #include <functional>
@@ -69,12 +75,17 @@ int main(int argc, char** argv) {
     row->card()->click();
     waitFor([&] { return row->below() && row->below()->graphicsEffect() == nullptr; });
     s.take("check-practice-open");
+    QScrollBar* scroll = s.root.scroller()->verticalScrollBar();
+    s.take("check-practice-open-end", [&] { scroll->setValue(scroll->maximum()); });
 
-    load(s.m, desk("ready", false, true, R"(,"company":"Northwind","department":"Legal")"));
+    load(s.m, desk("ready", false, true, R"(,"company":"Northwind","department":"Legal","note":"Ask Legal before you open contracts from outside the company.")"));
     s.m.checkAnother();
+    s.take("check-ready-note");
+    load(s.m, desk("ready", false, true, R"(,"company":"Northwind","department":"Legal")"));
     s.take("check-ready");
     check(s.m, {"/h/lease.pdf"}, {files({"/h/lease.pdf"}), good("/h/lease.pdf", lease), done("1 file checked")});
     s.take("check-good");
+    s.take("check-good-details", [&] { s.root.findChild<Why*>()->toggle()->click(); });
     check(s.m, {"/h/lease-changed.pdf"},
           {files({"/h/lease-changed.pdf"}),
            answer("/h/lease-changed.pdf", "CHANGED", "Changed", "It was changed after it was sealed.", changed),
@@ -89,6 +100,9 @@ int main(int argc, char** argv) {
     three = {files(ten), good(ten[0]), good(ten[1]), good(ten[2])};
     checkBusy(s.m, ten, three, 3, 10);
     s.take("check-busy");
+    s.m.stopChecking();
+    checkBusy(s.m, {"/h/lease.pdf"}, {}, 0, 0);
+    s.take("check-reading");
     s.m.stopChecking();
 
     fake::prints({R"({"error":"The check could not read its own settings."})"});
@@ -110,5 +124,10 @@ int main(int argc, char** argv) {
     s.m.load([&] { loaded = true; });
     waitFor([&] { return loaded; });
     s.take("root-trouble");
+
+    // Last, since the practice company never arrives: the start page while it is being made.
+    load(s.m, desk("new"));
+    fake::stalls();
+    s.take("start-getting-ready", [&] { s.root.findChild<Start*>()->practice()->click(); });
     return 0;
 }
