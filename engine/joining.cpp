@@ -64,9 +64,6 @@ json join(std::string_view text, const std::string& department) {
         throw Refusal("The company folder " + line.share + " cannot be reached right now. Connect to it, then try "
                       "again.");
     }
-    // Joining a real company ends the practice one.
-    Practice::stop();
-
     Setup setup;
     setup.company = company->name;
     setup.authority = company->authority;
@@ -102,6 +99,8 @@ json join(std::string_view text, const std::string& department) {
     } catch (const std::exception&) {
         throw Refusal("This Mac's setup could not be saved in " + places::engine() + ".");
     }
+    // Joining a real company ends the practice one, once the joining cannot fail any more.
+    Practice::stop();
     for (const std::string& folder : {places::sealFolder(), places::checkFolder()}) {
         try {
             files::makeFolders(folder, 0755);

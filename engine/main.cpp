@@ -14,6 +14,11 @@ int main(int argc, char** argv) {
     if (first == "window") return window::run(rest);
     if (first == "admin") return admin::run(rest);
     std::cerr << "Usage: corvellseal window <command> ...   (what the Tolvane window runs)\n"
-                 "       corvellseal admin <command> ...    (for a company's IT side; see README.md)\n";
+                 "       corvellseal admin new-company --name <company> --share <folder>\n"
+                 "       corvellseal admin setup-line --share <folder> --department <name>\n"
+                 "                                    [--downloads] [--autostart] [--check-only]\n"
+                 "       corvellseal admin requests --share <folder>\n"
+                 "       corvellseal admin approve --share <folder> --key <key>\n"
+                 "       corvellseal admin withdraw --share <folder> --key <key>\n";
     return 2;
 }

@@ -82,4 +82,21 @@ TEST(PracticeTest, JoiningACompanyEndsThePractice) {
     EXPECT_EQ(desk["practice"], false);
 }
 
+TEST(PracticeTest, AJoiningThatFailsLeavesThePracticeOpen) {
+    Company company;
+    Mac mac(Mac::Reader::real);
+    const std::vector<std::string> examples = mac.window({"practice"}).last()["examples"];
+    fs::permissions(company.share() + "/Tolvane/requests", fs::perms::owner_read | fs::perms::owner_exec);
+    Mac::Options options;
+    options.withoutOverride = true;
+    const json refused = mac.window({"join", "--line", company.setupLine("Marketing"), "--department", "Marketing"},
+                                    options).last();
+    fs::permissions(company.share() + "/Tolvane/requests", fs::perms::owner_all);
+    EXPECT_NE(refused.value("error", "").find("could not be left in the company folder"), std::string::npos)
+        << refused.dump();
+    const json desk = mac.state();
+    EXPECT_EQ(desk["practice"], true);
+    EXPECT_EQ(mac.checkOne(examples[0])["status"], "VERIFIED");
+}
+
 }  // namespace
