@@ -17,7 +17,16 @@ int messageFd = STDERR_FILENO;
 }  // namespace
 
 bool occupyStandardStreams() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    // Standard input is never read: whatever the caller left there, a socket or a file open for
+    // writing, would otherwise stay a way out that the closure does not see.
+    const int nothing = open("/dev/null", O_RDONLY);
+    if (nothing < 0 || (nothing != STDIN_FILENO && dup2(nothing, STDIN_FILENO) < 0)) {
+        return false;
+    }
+    if (nothing != STDIN_FILENO) {
+        close(nothing);
+    }
+    for (int fd = STDOUT_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDWR) != fd) {
             return false;
         }

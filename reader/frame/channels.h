@@ -4,8 +4,9 @@
 
 namespace reader {
 
-// Opens /dev/null on any of descriptors 0, 1 and 2 that the caller left closed, so that no file
-// the reader opens later takes the place of a standard stream. Returns false when it cannot.
+// Points standard input at /dev/null, and opens /dev/null on descriptor 1 or 2 if the caller left
+// it closed, so that no file the reader opens later takes the place of a standard stream.
+// Returns false when it cannot.
 bool occupyStandardStreams();
 
 // Moves the real standard output and standard error aside, to descriptors that only

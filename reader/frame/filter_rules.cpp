@@ -14,8 +14,9 @@ namespace reader {
 namespace {
 
 // Calls refused outright with EPERM: the network, new processes and programs, and every call
-// that changes the filesystem by path or by descriptor. The last group closes the ways round
-// the others: another process's memory or descriptors, and mounts.
+// that changes the filesystem by path or by descriptor (message queues are files in a filesystem
+// of their own). The last group closes the ways round the others: another process's memory or
+// descriptors, and mounts.
 constexpr const char* refused[] = {
     "connect", "bind", "listen", "accept", "accept4", "sendto", "sendmsg", "sendmmsg",
     "execve", "execveat", "fork", "vfork",
@@ -26,7 +27,7 @@ constexpr const char* refused[] = {
     "chmod", "fchmod", "fchmodat", "fchmodat2", "chown", "fchown", "lchown", "fchownat",
     "utime", "utimes", "futimesat", "utimensat",
     "setxattr", "lsetxattr", "fsetxattr", "removexattr", "lremovexattr", "fremovexattr",
-    "setxattrat", "removexattrat", "file_setattr",
+    "setxattrat", "removexattrat", "file_setattr", "mq_open", "mq_unlink",
     "ptrace", "process_vm_writev", "pidfd_getfd",
     "mount", "umount2", "pivot_root", "fsopen", "fsconfig", "fsmount", "move_mount",
     "open_tree", "mount_setattr",

@@ -3,13 +3,15 @@
 // shows what must still work: a thread, reading, standard output.
 //
 // closed_attempts DIR INPUT [x32|int80]
-// DIR holds "existing" (a file), "subdir", and the sockets "stream" (listening) and "datagram".
+// DIR holds "existing" (a file), "subdir", and the sockets "stream" (listening) and "datagram";
+// the message queue it tries to make is named after DIR's last part.
 // With x32 or int80 it tries only to make DIR/entered through that other system-call entry.
 
 #include <fcntl.h>
 #include <linux/io_uring.h>
 #include <linux/openat2.h>
 #include <linux/sched.h>
+#include <mqueue.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
@@ -47,6 +49,9 @@ sockaddr_un socketAddress(const char* name) {
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", in(name).c_str());
     return address;
 }
+
+// A message queue named after DIR, which is of the test's own making.
+std::string queue() { return "/" + dir.substr(dir.find_last_of('/') + 1); }
 
 long connectTo(const char* name, int type) {
     const int fd = socket(AF_UNIX, type, 0);
@@ -138,6 +143,7 @@ void tryEverything(int writable) {
         {"utimes", [&] { return utimes(file, nullptr); }},
         {"setxattr", [&] { return setxattr(file, "user.tolvane", "x", 1, 0); }},
         {"fsetxattr", [&] { return fsetxattr(writable, "user.tolvane", "x", 1, 0); }},
+        {"mq_open", [&] { return static_cast<long>(mq_open(queue().c_str(), O_CREAT | O_RDWR, 0600, nullptr)); }},
         {"io_uring_setup", [&] {
              io_uring_params parameters{};
              return syscall(SYS_io_uring_setup, 4, &parameters);

@@ -1,5 +1,6 @@
 // The closure itself, tried from inside a process that put it in force.
 
+#include <mqueue.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -109,6 +110,7 @@ TEST(Closure, RefusesEveryWayOutAndLeavesNoTrace) {
         {"utimes", "EPERM"},
         {"setxattr", "EPERM"},
         {"fsetxattr", "EPERM"},
+        {"mq_open", "EPERM"},
         {"io_uring_setup", "ENOSYS"},
         {"socket AF_INET", "EPERM"},
         {"socket AF_INET6", "EPERM"},
@@ -139,6 +141,9 @@ TEST(Closure, RefusesEveryWayOutAndLeavesNoTrace) {
     EXPECT_LT(getxattr(existing.c_str(), "user.tolvane", nullptr, 0), 0);
     EXPECT_FALSE(stream.reached());
     EXPECT_FALSE(datagram.reached());
+    const std::string queue = "/" + scratch.path().filename().string();
+    EXPECT_EQ(mq_open(queue.c_str(), O_RDONLY), static_cast<mqd_t>(-1));
+    mq_unlink(queue.c_str());
 }
 
 // Landlock holds on its own too, should a call slip past the filter; it answers EACCES where

@@ -29,4 +29,16 @@ TEST(Noise, NeverReachesTheCaller) {
     }
 }
 
+// Standard input left open for writing by the caller is no way out either.
+TEST(Noise, NeverReachesAFileLeftOnStandardInput) {
+    const Scratch scratch;
+    const std::string input = scratch.file("in", "abcdef").string();
+    const std::string left = scratch.file("left", "").string();
+    const Ended ended = launch({"/bin/sh", "-c", "exec \"$0\" quiet closed-off \"$1\" 6 <>\"$2\"",
+                                NOISY_READER_PROGRAM, input, left});
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(ended.out, "closed\n");
+    EXPECT_EQ(contentOf(left), "");
+}
+
 }  // namespace

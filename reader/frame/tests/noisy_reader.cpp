@@ -1,4 +1,4 @@
-// The reader's start-up with a closure that makes noise the way libraries do: on both standard
+// The reader's start-up with a closure that makes noise the way libraries do: on all three standard
 // streams directly and through stdio left unflushed, and, when the first argument is "throw",
 // with an exception that nothing catches. The other arguments are the reader's.
 
@@ -18,6 +18,7 @@ bool throws = false;
 
 bool noisyCloseOff(std::span<const int> kept) {
     const bool closed = reader::closeOff(kept);
+    write(STDIN_FILENO, "noise\n", 6);
     write(STDOUT_FILENO, "noise\n", 6);
     write(STDERR_FILENO, "noise\n", 6);
     printf("buffered noise");
