@@ -112,6 +112,9 @@ bool locateWhole(int fd, std::uint64_t size, Found& found) {
         if (!readClosing(bytes, at, closingLine) || at + closingLength + closingLine.tailLength != bytes.size()) {
             continue;
         }
+        // No seal of ours is longer; a closing line that says so is left to the search below,
+        // rather than read into memory however large it claims to be.
+        if (closingLine.textLength > maxText) return false;
         const std::uint64_t closingOffset = size - lastSize + at;
         const std::uint64_t blockBefore = opening.size() + version.size() + closingLine.textLength + 1 + signatureLength;
         if (closingOffset < blockBefore) return false;

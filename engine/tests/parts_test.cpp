@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -215,6 +217,35 @@ TEST_F(SealBlockTest, AChangedLetterInTheTextLeavesTheSignatureFailing) {
     auto found = locate("x" + block);
     ASSERT_EQ(found.kind, sealblock::Found::Kind::whole);
     EXPECT_FALSE(found.seal.by(contexts::seal, keys_.pub));
+}
+
+TEST_F(SealBlockTest, AClosingLineThatClaimsAHugeSealIsNotReadIntoMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit below";
+#endif
+    // A file of 3 GB, nearly all of it a hole, ending in a closing line that claims 2 GB of text.
+    char path[] = "/tmp/corvellseal-huge-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ::unlink(path);
+    const std::string closing = "\n%TOLVANE-SEAL-END 2000000000 000\n";
+    const off_t size = off_t(3) << 30;
+    ASSERT_EQ(::ftruncate(fd, size - static_cast<off_t>(closing.size())), 0);
+    ASSERT_EQ(::pwrite(fd, closing.data(), closing.size(), size - static_cast<off_t>(closing.size())),
+              static_cast<ssize_t>(closing.size()));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit memory{std::uint64_t(1) << 30, std::uint64_t(1) << 30};
+        ::setrlimit(RLIMIT_AS, &memory);
+        try {
+            ::_exit(sealblock::locate(fd, static_cast<std::uint64_t>(size)).kind == sealblock::Found::Kind::none ? 0 : 1);
+        } catch (...) {
+            ::_exit(2);
+        }
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ::close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
