@@ -1,6 +1,7 @@
 #include "check/check.h"
 #include "check/row.h"
 #include "kit/card.h"
+#include "kit/palette.h"
 #include "kit/quiet.h"
 #include "kit/scroll_indicator.h"
 #include "kit/tabs.h"
@@ -172,11 +173,15 @@ TEST(Root, TakesDroppedFilesOnlyByItsRuleAndHandsThemOn) {
 
     // The check tab of the same Mac: highlighted, and the files are checked.
     w.m.setTab(Model::Tab::check);
+    const QPoint edge(1, 300);
+    EXPECT_EQ(pixel(w.root, edge), Palette::canvas());
     EXPECT_TRUE(w.dragOver(oneFile));
     EXPECT_TRUE(w.root.over());
+    EXPECT_EQ(pixel(w.root, edge), Palette::brand());
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(&w.root, &leave);
     EXPECT_FALSE(w.root.over());
+    EXPECT_EQ(pixel(w.root, edge), Palette::canvas());
     const QList<QUrl> two{QUrl::fromLocalFile("/h/b.pdf"), QUrl::fromLocalFile("/h/a.pdf")};
     EXPECT_TRUE(w.drop(two));
     EXPECT_FALSE(w.root.over());
@@ -208,6 +213,9 @@ TEST(Root, HasItsBarsAndAColumnOfFixedSizes) {
     EXPECT_EQ(w.tabs()->parentWidget()->height(), 64);
     EXPECT_EQ(w.bottom()->height(), 52);
     EXPECT_EQ(w.bottom()->y(), 560 - 52);
+    // A line of `edge` along the top of the bottom bar, and the canvas below it.
+    EXPECT_EQ(pixel(w.root, {100, 560 - 52}), Palette::edge());
+    EXPECT_EQ(pixel(w.root, {100, 560 - 51}), Palette::canvas());
     EXPECT_EQ(w.tab("Check")->size(), QSize(96, 32));
     EXPECT_EQ(w.tab("Seal")->size(), QSize(96, 32));
     EXPECT_EQ(w.tab("Seal")->x() - w.tab("Check")->geometry().right() - 1, 4);
