@@ -2,8 +2,8 @@
 
 namespace Core {
 
-// Terminates every engine that is still running, for when the application quits: no engine is
-// left behind once the window has closed. Safe from any thread.
+// Terminates every engine that is still running, and every engine started later, for when the
+// application quits: no engine is left behind once the window has closed. Safe from any thread.
 void terminateAll();
 
 }  // namespace Core

@@ -16,11 +16,13 @@ extern char** environ;
 
 namespace {
 
-// The engines that have not been reaped yet. Never destroyed, since worker threads may still
-// use it while the application exits.
+// The engines that have not been reaped yet, and whether the application is closing, when an
+// engine that a worker thread starts late must end at once. Never destroyed, since worker
+// threads may still use it while the application exits.
 struct Registry {
     std::mutex mutex;
     std::unordered_set<Process*> live;
+    bool closing = false;
 };
 
 Registry& registry() {
@@ -100,6 +102,9 @@ std::optional<Process::Started> Process::start(const QString& program, const QSt
     {
         std::lock_guard lock(registry().mutex);
         registry().live.insert(process.get());
+        if (registry().closing) {
+            process->terminate();
+        }
     }
     std::thread([process] { process->reap(); }).detach();
     return Started{process, std::move(output->read)};
@@ -107,6 +112,7 @@ std::optional<Process::Started> Process::start(const QString& program, const QSt
 
 void Process::terminateAll() {
     std::lock_guard lock(registry().mutex);
+    registry().closing = true;
     for (Process* process : registry().live) {
         process->terminate();
     }

@@ -25,7 +25,7 @@ public:
     // standard output is the pipe handed back. Nothing when it cannot be started.
     static std::optional<Started> start(const QString& program, const QStringList& arguments);
 
-    // Sends SIGTERM to every engine still running.
+    // Sends SIGTERM to every engine still running, and to every engine started from now on.
     static void terminateAll();
 
     explicit Process(pid_t pid) : pid_(pid) {}

@@ -35,6 +35,8 @@ Tolvane::Tolvane(int& argc, char** argv) : QApplication(argc, argv) {
     // Tolvane has a light look only: Fusion with its own light palette, not the desktop's.
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     setPalette(style()->standardPalette());
+    // No engine outlives the application.
+    connect(this, &QCoreApplication::aboutToQuit, [] { Core::terminateAll(); });
 }
 
 int Tolvane::run(int argc, char** argv, const Content& content) {
@@ -62,8 +64,6 @@ int Tolvane::run(int argc, char** argv, const Content& content) {
         }
         Delegate::opened(urls);
     });
-    // No engine outlives the application.
-    connect(&application, &QCoreApplication::aboutToQuit, [] { Core::terminateAll(); });
     window.show();
     return exec();
 }

@@ -7,8 +7,8 @@
 
 class Model;
 
-// The application: the light look whatever the desktop's theme, one Tolvane per user, and the
-// one window around the content it is given.
+// The application: the light look whatever the desktop's theme, one Tolvane per user, the one
+// window around the content it is given, and no engine left running once it quits.
 class Tolvane final : public QApplication {
     Q_OBJECT
 
