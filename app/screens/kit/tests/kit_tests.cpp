@@ -11,6 +11,8 @@
 #include "screen_world.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHBoxLayout>
@@ -229,6 +231,18 @@ TEST(Words, WrapWithItsLineSpacingAndNeverCut) {
     EXPECT_NEAR(words.height(), lines * metrics.height() + (lines - 1) * 4.48, 1.5);
     EXPECT_TRUE(words.selectable());
     EXPECT_EQ(words.look().tracking, -0.1);
+}
+
+TEST(Words, LetPeopleSelectAWordOrAllOfItAndCopyIt) {
+    Words words("Sealed by Legal, and nothing changed since.");
+    showAt(words, 400);
+    QTest::mouseDClick(&words, Qt::LeftButton, {}, QPoint(3, words.height() / 2));
+    EXPECT_EQ(words.selectedText(), "Sealed");
+    QTest::keyClick(&words, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Sealed");
+    QTest::keyClick(&words, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&words, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), words.text());
 }
 
 TEST(Text, TellsAssistiveTechnologiesWhatItSaysAndWhetherItIsAHeading) {
