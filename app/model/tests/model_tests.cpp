@@ -5,9 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -88,6 +93,16 @@ QByteArray answerLine(const QString& file, bool good) {
                  {"reason", good ? "It is what its seal says." : "Someone changed it."}});
 }
 
+// What the engine says of a file that is no longer there.
+QByteArray missingLine(const QString& file) {
+    return json({{"file", file},
+                 {"name", nameOf(file)},
+                 {"status", "MISSING"},
+                 {"ok", false},
+                 {"label", "Not found"},
+                 {"reason", "There is no file here any more, so nothing was confirmed."}});
+}
+
 QByteArray doneLine(const QString& summary) {
     return json({{"done", true}, {"summary", summary}});
 }
@@ -103,6 +118,23 @@ QList<QByteArray> checkOutput(const QStringList& files, bool good = true) {
         lines << answerLine(file, good);
     }
     return lines << doneLine("Checked.");
+}
+
+// An engine of the test's own: a shell script with `body` after the line that notes its start
+// for fake::started().
+void runs(const QByteArray& body) {
+    const QString helpers = QFileInfo(fake::enginePath()).absolutePath();
+    QDir().mkpath(helpers);
+    QFile::remove(helpers + "/started");
+    QSaveFile script(fake::enginePath());
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ >> '" + helpers.toUtf8() + "/started'\n" + body);
+    ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(script.commit());
+}
+
+QByteArray quoted(const QByteArray& text) {
+    return "'" + text + "'";
 }
 
 // Waits, with no deadline a slow machine could miss, for what the engine and the model do.
@@ -541,6 +573,72 @@ TEST(Model, SealShowsTheRecordsOrTheSentence) {
     m.seal({"/files/a.pdf"}, std::nullopt, "Ana", "Ben");
     ASSERT_TRUE(eventually([&] { return std::holds_alternative<sealing::Trouble>(m.sealing()); }));
     EXPECT_EQ(std::get<sealing::Trouble>(m.sealing()).words, "This computer may not seal.");
+}
+
+TEST(Model, AThousandFilesDroppedAtOnceGoToOneCheckAndComeBackInOrder) {
+    QStringList paths;
+    QList<QUrl> urls;
+    for (int i = 1; i <= 1000; ++i) {
+        paths << QString("/home/someone/Documents/Scans of the lease/page %1 (copy).pdf").arg(i, 4, 10, QChar('0'));
+        urls << QUrl::fromLocalFile(paths.back());
+    }
+    FakeDesktop desktop;
+    Model m(desktop);
+    m.setTab(Model::Tab::seal);
+    m.dropped(urls);
+    ASSERT_TRUE(std::holds_alternative<sealing::Form>(m.sealing()));
+    EXPECT_EQ(std::get<sealing::Form>(m.sealing()).files, paths);
+
+    m.setTab(Model::Tab::check);
+    fake::prints(checkOutput(paths));
+    int reports = 0;
+    QObject::connect(&m, &Model::checkingChanged, &m, [&] { reports += busy(m).has_value(); });
+    m.dropped(urls);
+    ASSERT_TRUE(eventually([&] { return answers(m) != nullptr; }));
+    EXPECT_EQ(fake::arguments(), QStringList({"window", "check", "--"}) + paths);
+    EXPECT_EQ(filesOf(*answers(m)), paths);
+    EXPECT_GT(reports, 1) << "progress was shown on the way";
+    EXPECT_EQ(fake::started().size(), 1);
+}
+
+TEST(Model, AFolderThatDisappearsDuringACheckEndsWithTheEnginesAnswersAndItsFilesAreNeverOpened) {
+    QTemporaryDir place;
+    const QString folder = place.filePath("inbox");
+    const QStringList files{folder + "/a.pdf", folder + "/b.pdf", folder + "/c.pdf"};
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& file : files) {
+        ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    }
+    // It lists the folder and answers for its first file, then waits until the folder is gone
+    // and answers for the rest as it finds them.
+    QByteArray body = "echo " + quoted(filesLine(files)) + "\necho " + quoted(answerLine(files[0], true)) +
+                      "\nwhile [ -d " + quoted(folder.toUtf8()) + " ]; do sleep 0.01; done\n";
+    for (const QString& file : files.mid(1)) {
+        body += "if [ -e " + quoted(file.toUtf8()) + " ]; then echo " + quoted(answerLine(file, true)) +
+                "; else echo " + quoted(missingLine(file)) + "; fi\n";
+    }
+    body += "echo " + quoted(doneLine("Checked.")) + "\n";
+    runs(body);
+
+    FakeDesktop desktop;
+    Model m(desktop);
+    m.dropped({QUrl::fromLocalFile(folder)});
+    ASSERT_TRUE(eventually([&] { return isBusy(m, 1, 3); }));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(eventually([&] { return answers(m) != nullptr; }));
+    QStringList statuses;
+    for (const Answer& answer : answers(m)->answers) {
+        statuses << answer.status;
+    }
+    EXPECT_EQ(statuses, QStringList({"VERIFIED", "MISSING", "MISSING"}));
+
+    // The one good answer was of a file that is gone by now: it is checked again, not opened.
+    fake::prints({filesLine({files[0]}), missingLine(files[0]), doneLine("Checked.")});
+    m.open(answers(m)->answers.front());
+    ASSERT_TRUE(eventually([&] { return fake::arguments() == QStringList({"window", "check", "--", files[0]}); }));
+    ASSERT_TRUE(eventually([&] { return answers(m) && answers(m)->answers.size() == 1; }));
+    EXPECT_EQ(answers(m)->answers.front().status, "MISSING");
+    EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
 }  // namespace
