@@ -1,6 +1,7 @@
 #include "jpegpicture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "colour.h"
 #include "exif.h"
+#include "handoff.h"
 #include "header.h"
 
 namespace reader::pixels {
@@ -86,29 +88,40 @@ std::optional<Canvas> jpegPicture(Content content) {
     Canvas canvas(header.width, header.height, header.orientation);
     const JDIMENSION width = info.output_width;
     const int channels = info.output_components;
-    std::vector<JSAMPLE> decoded;
-    std::vector<JSAMPLE> matched;
     std::vector<JSAMPROW> rows(band);
-    while (info.output_scanline < info.output_height) {
-        const JDIMENSION y = info.output_scanline;
-        const JDIMENSION count = std::min(band, info.output_height - y);
-        // Straight into the result when nothing is left to do to the rows.
-        if (!match && canvas.rowInPlace(y)) {
-            for (JDIMENSION r = 0; r < count; ++r) rows[r] = canvas.rowInPlace(y + r);
-            for (JDIMENSION done = 0; done < count;)
-                done += jpeg_read_scanlines(&info, rows.data() + done, count - done);
-            continue;
-        }
-        decoded.resize(std::size_t{band} * width * channels);
-        for (JDIMENSION r = 0; r < count; ++r) rows[r] = decoded.data() + std::size_t{r} * width * channels;
+    const auto read = [&](JDIMENSION count) {
         for (JDIMENSION done = 0; done < count;) done += jpeg_read_scanlines(&info, rows.data() + done, count - done);
-        const JSAMPLE* pixels = decoded.data();
-        if (match) {
-            matched.resize(std::size_t{band} * width * 3);
-            match->toSrgb(decoded.data(), matched.data(), std::int64_t{count} * width);
-            pixels = matched.data();
+    };
+    if (!match && canvas.rowInPlace(0)) {
+        // Straight into the result when nothing is left to do to the rows.
+        while (info.output_scanline < info.output_height) {
+            const JDIMENSION y = info.output_scanline;
+            const JDIMENSION count = std::min(band, info.output_height - y);
+            for (JDIMENSION r = 0; r < count; ++r) rows[r] = canvas.rowInPlace(y + r);
+            read(count);
         }
-        canvas.place(0, y, width, count, pixels, std::ptrdiff_t{3} * width);
+    } else {
+        const std::size_t rowSize = std::size_t{width} * channels;
+        std::array<std::vector<JSAMPLE>, 2> bands{std::vector<JSAMPLE>(band * rowSize),
+                                                  std::vector<JSAMPLE>(band * rowSize)};
+        std::vector<JSAMPLE> matched(match ? std::size_t{band} * width * 3 : 0);
+        // Turning and matching cost about as much as decoding, so they run beside it.
+        Handoff handoff([&](int buffer, std::int64_t y, std::int64_t count) {
+            const JSAMPLE* pixels = bands[buffer].data();
+            if (match) {
+                match->toSrgb(pixels, matched.data(), count * width);
+                pixels = matched.data();
+            }
+            canvas.place(0, y, width, count, pixels, std::ptrdiff_t{3} * width);
+        });
+        for (int buffer = 0; info.output_scanline < info.output_height; buffer ^= 1) {
+            const JDIMENSION y = info.output_scanline;
+            const JDIMENSION count = std::min(band, info.output_height - y);
+            for (JDIMENSION r = 0; r < count; ++r) rows[r] = bands[buffer].data() + r * rowSize;
+            read(count);
+            handoff.hand(buffer, y, count);
+        }
+        handoff.finish();
     }
     jpeg_finish_decompress(&info);
     if (errors.truncated) incomplete();

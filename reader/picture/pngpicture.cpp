@@ -3,13 +3,16 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
 #include "apng.h"
 #include "colour.h"
 #include "exif.h"
+#include "handoff.h"
 #include "header.h"
 
 namespace reader::pixels {
@@ -61,19 +64,28 @@ std::optional<ColourMatch> colourMatch(png_structp png, png_infop info, ColourMa
     return ColourMatch::fromProfile({profile, length}, layout);
 }
 
-// On the sRGB values themselves, as a bitmap in sRGB blends, not in linear light.
+// On the sRGB values themselves, as a bitmap in sRGB blends, not in linear light. The samples
+// come in the machine's order (libpng was asked for it); the full alpha is a constant, so that
+// the division becomes a multiplication.
+template <typename Sample>
 void layOnWhite(std::uint8_t* rgb, const std::uint8_t* pixels, std::size_t pixelSize, std::size_t alphaAt,
-                bool deep, std::int64_t count) {
-    const unsigned opaque = deep ? 65535 : 255;
+                std::int64_t count) {
+    constexpr std::uint32_t opaque = std::numeric_limits<Sample>::max();
     for (std::int64_t i = 0; i < count; ++i, rgb += 3, pixels += pixelSize) {
-        unsigned alpha = pixels[alphaAt];
-        if (deep) {
-            // In the machine's order, which libpng was asked for.
-            std::uint16_t sample;
-            std::memcpy(&sample, pixels + alphaAt, 2);
-            alpha = sample;
-        }
-        for (int c = 0; c < 3; ++c) rgb[c] = static_cast<std::uint8_t>((rgb[c] * alpha + 255 * (opaque - alpha) + opaque / 2) / opaque);
+        Sample sample;
+        std::memcpy(&sample, pixels + alphaAt, sizeof sample);
+        const std::uint32_t alpha = sample;
+        const std::uint32_t white = 255 * (opaque - alpha) + opaque / 2;
+        for (int c = 0; c < 3; ++c) rgb[c] = static_cast<std::uint8_t>((rgb[c] * alpha + white) / opaque);
+    }
+}
+
+// The same for 8-bit RGBA, in one pass from the decoded pixels: the most common case by far.
+void rgbaOnWhite(std::uint8_t* rgb, const std::uint8_t* rgba, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i, rgb += 3, rgba += 4) {
+        const std::uint32_t alpha = rgba[3];
+        const std::uint32_t white = 255 * (255 - alpha) + 127;
+        for (int c = 0; c < 3; ++c) rgb[c] = static_cast<std::uint8_t>((rgba[c] * alpha + white) / 255);
     }
 }
 
@@ -121,47 +133,60 @@ Canvas pngPicture(Content content) {
     const bool wideAlpha = match && deep;
     const std::size_t alphaAt = pixelSize - (wideAlpha ? 2 : 1);
     const bool rgbAsDecoded = !match && !alpha;
-    std::vector<png_byte> decoded(rowBytes * band);
     std::vector<std::uint8_t> rgb(rgbAsDecoded ? 0 : 3 * header.width * band);
+    // One decoded row of `columns` pixels as sRGB in `out`, 3 bytes a pixel.
+    const auto toSrgb = [&](const png_byte* row, std::uint8_t* out, std::int64_t columns) {
+        if (!match && alpha) return rgbaOnWhite(out, row, columns);
+        if (match) match->toSrgb(row, out, columns);
+        if (alpha && wideAlpha) layOnWhite<std::uint16_t>(out, row, pixelSize, alphaAt, columns);
+        if (alpha && !wideAlpha) layOnWhite<std::uint8_t>(out, row, pixelSize, alphaAt, columns);
+    };
     // The sRGB pixels of `rows` decoded rows of `columns` pixels each, 3 × `columns` bytes a row.
     const auto srgb = [&](const png_byte* first, std::int64_t rows, std::int64_t columns) -> const std::uint8_t* {
         if (rgbAsDecoded) return first;
-        for (std::int64_t r = 0; r < rows; ++r) {
-            const png_byte* row = first + r * rowBytes;
-            std::uint8_t* out = rgb.data() + r * 3 * columns;
-            if (match) {
-                match->toSrgb(row, out, columns);
-            } else {
-                for (std::int64_t i = 0; i < columns; ++i) std::memcpy(out + 3 * i, row + pixelSize * i, 3);
-            }
-            if (alpha) layOnWhite(out, row, pixelSize, alphaAt, wideAlpha, columns);
-        }
+        for (std::int64_t r = 0; r < rows; ++r) toSrgb(first + r * rowBytes, rgb.data() + r * 3 * columns, columns);
         return rgb.data();
     };
 
     Canvas canvas(header.width, header.height, header.orientation);
     source.decoding = true;
+    std::array<std::vector<png_byte>, 2> bands{std::vector<png_byte>(rowBytes * band),
+                                               std::vector<png_byte>(interlaced || rgbAsDecoded ? 0 : rowBytes * band)};
     if (interlaced) {
         for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
             const std::int64_t columns = PNG_PASS_COLS(header.width, pass);
             const std::int64_t rows = PNG_PASS_ROWS(header.height, pass);
             if (columns == 0) continue;
             for (std::int64_t r = 0; r < rows; ++r) {
-                png_read_row(png, decoded.data(), nullptr);
+                png_read_row(png, bands[0].data(), nullptr);
                 canvas.placeSpaced(PNG_PASS_START_COL(pass), PNG_PASS_START_ROW(pass) + r * PNG_PASS_ROW_OFFSET(pass),
-                                   columns, PNG_PASS_COL_OFFSET(pass), srgb(decoded.data(), 1, columns));
+                                   columns, PNG_PASS_COL_OFFSET(pass), srgb(bands[0].data(), 1, columns));
             }
         }
-    }
-    for (std::int64_t y = 0; !interlaced && y < header.height; y += band) {
-        const std::int64_t count = std::min(band, header.height - y);
-        if (rgbAsDecoded && canvas.rowInPlace(y)) {
-            for (std::int64_t r = 0; r < count; ++r) png_read_row(png, canvas.rowInPlace(y + r), nullptr);
-            continue;
+    } else if (rgbAsDecoded) {
+        for (std::int64_t y = 0; y < header.height; y += band) {
+            const std::int64_t count = std::min(band, header.height - y);
+            for (std::int64_t r = 0; r < count; ++r)
+                png_read_row(png, canvas.rowInPlace(y) ? canvas.rowInPlace(y + r) : bands[0].data() + r * rowBytes,
+                             nullptr);
+            if (!canvas.rowInPlace(y))
+                canvas.place(0, y, header.width, count, bands[0].data(), static_cast<std::ptrdiff_t>(rowBytes));
         }
-        for (std::int64_t r = 0; r < count; ++r) png_read_row(png, decoded.data() + r * rowBytes, nullptr);
-        const std::ptrdiff_t stride = rgbAsDecoded ? static_cast<std::ptrdiff_t>(rowBytes) : 3 * header.width;
-        canvas.place(0, y, header.width, count, srgb(decoded.data(), count, header.width), stride);
+    } else {
+        // Matching and laying on white cost as much as decoding, so they run beside it.
+        Handoff handoff([&](int buffer, std::int64_t y, std::int64_t rows) {
+            const png_byte* first = bands[buffer].data();
+            if (!canvas.rowInPlace(y))
+                return canvas.place(0, y, header.width, rows, srgb(first, rows, header.width), 3 * header.width);
+            for (std::int64_t r = 0; r < rows; ++r) toSrgb(first + r * rowBytes, canvas.rowInPlace(y + r), header.width);
+        });
+        int buffer = 0;
+        for (std::int64_t y = 0; y < header.height; y += band, buffer ^= 1) {
+            const std::int64_t count = std::min(band, header.height - y);
+            for (std::int64_t r = 0; r < count; ++r) png_read_row(png, bands[buffer].data() + r * rowBytes, nullptr);
+            handoff.hand(buffer, y, count);
+        }
+        handoff.finish();
     }
     png_read_end(png, nullptr);
     return canvas;

@@ -137,27 +137,60 @@ INSTANTIATE_TEST_SUITE_P(Formats, VipsTag,
 
 TEST(Orientation, QuarterTurnOfALargePictureKeepsEveryRow) {
     // Stored 400 by 300 with tag 6: 300 wide and 400 high, the stored top row the right column.
+    // Many bands of rows, each turned on its own; with alpha they are laid on white beside the
+    // decoding, and interlaced their rows arrive in seven passes of scattered pixels.
+    for (const int bands : {3, 4}) {
+        Pixels stored{400, 300, bands, {}};
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) {
+                stored.samples.insert(stored.samples.end(), {static_cast<std::uint8_t>(x % 256),
+                                                             static_cast<std::uint8_t>(y % 256),
+                                                             static_cast<std::uint8_t>((x / 256) * 100 + (y / 256) * 50)});
+                if (bands == 4) stored.samples.push_back(255);
+            }
+        for (const char* suffix : {".png[strip]", ".png[strip,interlace]"}) {
+            SCOPED_TRACE(std::string(suffix) + " of " + std::to_string(bands) + " bands");
+            const Bytes png = encode(stored, suffix);
+            const Result result =
+                picture(readPicture(withPngChunkAfterHeader(png, pngChunk("eXIf", exifOrientation(6)))));
+            ASSERT_EQ(result.width, 300u);
+            ASSERT_EQ(result.height, 400u);
+            for (std::uint32_t y = 0; y < 400; ++y)
+                for (std::uint32_t x = 0; x < 300; ++x) {
+                    // Upright (x, y) shows stored column y of stored row 299 - x.
+                    const std::size_t s = bands * ((299 - x) * 400 + y);
+                    ASSERT_EQ(result.at(x, y),
+                              (std::vector<int>{stored.samples[s], stored.samples[s + 1], stored.samples[s + 2]}))
+                        << x << "," << y;
+                }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace reader::testing
+
+namespace reader::testing {
+namespace {
+
+TEST(Orientation, QuarterTurnOfALargeJpegMovesEveryPixel) {
+    // The same JPEG read upright and with tag 6, in many bands of rows; with a profile the
+    // bands are matched beside the decoding as well.
     Pixels stored{400, 300, 3, {}};
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x)
-            stored.samples.insert(stored.samples.end(), {static_cast<std::uint8_t>(x % 256),
-                                                         static_cast<std::uint8_t>(y % 256),
-                                                         static_cast<std::uint8_t>((x / 256) * 100 + (y / 256) * 50)});
-    // Interlaced, its rows arrive in seven passes of scattered pixels.
-    for (const char* suffix : {".png[strip]", ".png[strip,interlace]"}) {
-        SCOPED_TRACE(suffix);
-        const Bytes png = encode(stored, suffix);
-        const Result result = picture(readPicture(withPngChunkAfterHeader(png, pngChunk("eXIf", exifOrientation(6)))));
-        ASSERT_EQ(result.width, 300u);
-        ASSERT_EQ(result.height, 400u);
+            stored.samples.insert(stored.samples.end(), {static_cast<std::uint8_t>(x / 2), static_cast<std::uint8_t>(y),
+                                                         static_cast<std::uint8_t>((x + y) / 3)});
+    for (const bool p3 : {false, true}) {
+        SCOPED_TRACE(p3 ? "with a profile" : "without a profile");
+        const Bytes jpeg = encode(stored, ".jpg[Q=90]", {.p3 = p3});
+        const Result upright = picture(readPicture(withJpegExif(jpeg, exifOrientation(1))));
+        const Result turned = picture(readPicture(withJpegExif(jpeg, exifOrientation(6))));
+        ASSERT_EQ(upright.width, 400u);
+        ASSERT_EQ(turned.width, 300u);
+        ASSERT_EQ(turned.height, 400u);
         for (std::uint32_t y = 0; y < 400; ++y)
-            for (std::uint32_t x = 0; x < 300; ++x) {
-                // Upright (x, y) shows stored column y of stored row 299 - x.
-                const std::size_t s = 3 * ((299 - x) * 400 + y);
-                ASSERT_EQ(result.at(x, y),
-                          (std::vector<int>{stored.samples[s], stored.samples[s + 1], stored.samples[s + 2]}))
-                    << x << "," << y;
-            }
+            for (std::uint32_t x = 0; x < 300; ++x) ASSERT_EQ(turned.at(x, y), upright.at(y, 299 - x)) << x << "," << y;
     }
 }
 
