@@ -110,6 +110,10 @@ Loaded& load() {
         setenv("VIPS_DISC_THRESHOLD", "1000000g", 1);
         if (s.init("corvellseal-reader") != 0) unreadable();
         s.cacheSetMax(0);
+        // Each thread of libvips keeps its own rows in flight, and a file in tall strips keeps
+        // several whole strips besides; four threads are about as fast as one for each core
+        // and hold far less.
+        v.concurrencySet(4);
         blockAllButPictures(s);
         return result;
     }();
