@@ -22,7 +22,12 @@ Window::Window(QWidget* content) {
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
     auto* quit = new QAction(this);
-    quit->setShortcuts(QKeySequence::Quit);
+    // Qt's theme for an unknown desktop gives Quit no key; people expect Ctrl+Q there too.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quitKeys.isEmpty()) {
+        quitKeys = {QKeySequence(Qt::CTRL | Qt::Key_Q)};
+    }
+    quit->setShortcuts(quitKeys);
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     addAction(quit);
 

@@ -32,7 +32,7 @@ TEST(Window, OpensAt760By700AndNeverGetsSmallerThanItsContent) {
     EXPECT_EQ(window.size(), QSize(640, 560));
 }
 
-TEST(Window, HasNoMenusAndNoNewCommand) {
+TEST(Window, HasNoMenusAndNoNewCommandButClosesAndQuitsFromTheKeyboard) {
     Window window(content());
     EXPECT_TRUE(window.findChildren<QMenuBar*>().isEmpty());
     QList<QKeySequence> keys;
@@ -40,6 +40,20 @@ TEST(Window, HasNoMenusAndNoNewCommand) {
         keys += action->shortcuts();
     }
     EXPECT_FALSE(keys.contains(QKeySequence(QKeySequence::New)));
+    EXPECT_FALSE(keys.contains(QKeySequence(QKeySequence::HelpContents)));
+    EXPECT_TRUE(keys.contains(QKeySequence(QKeySequence::Close)));
+    EXPECT_TRUE(keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q))) << "whatever the desktop";
+}
+
+TEST(Window, ALaterLaunchBringsItBackToTheFront) {
+    Window window(content());
+    window.showMinimized();
+    window.bringToFront("token-1");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+    window.hide();
+    window.bringToFront("");
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST(Window, ClosingItQuitsTheApplication) {
