@@ -77,6 +77,11 @@ int main(int argc, char** argv) {
     s.take("check-practice-open");
     QScrollBar* scroll = s.root.scroller()->verticalScrollBar();
     s.take("check-practice-open-end", [&] { scroll->setValue(scroll->maximum()); });
+    s.take("check-practice-open-least", [&] {
+        s.root.resize(640, 560);
+        scroll->setValue(0);
+    });
+    s.root.resize(760, 700);
 
     load(s.m, desk("ready", false, true, R"(,"company":"Northwind","department":"Legal","note":"Ask Legal before you open contracts from outside the company.")"));
     s.m.checkAnother();
