@@ -38,7 +38,7 @@ private:
     bool little_ = false;
 };
 
-// An entry's value when it is one integer of the four integer types that can hold the tag.
+// An entry's value when it is one integer of the four integer types.
 std::optional<std::int64_t> integerValue(const Tiff& tiff, std::size_t entry) {
     const std::uint16_t type = tiff.u16(entry + 2);
     if (tiff.u32(entry + 4) < 1) return std::nullopt;
@@ -57,6 +57,19 @@ std::optional<std::int64_t> integerValue(const Tiff& tiff, std::size_t entry) {
     }
 }
 
+// The first directory's entry for `tag`, as the offset of its 12 bytes.
+std::optional<std::size_t> findEntry(const Tiff& tiff, std::uint16_t tag) {
+    const std::size_t directory = tiff.u32(4);
+    if (!tiff.fits(directory, 2)) return std::nullopt;
+    const std::size_t entries = tiff.u16(directory);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + 12 * i;
+        if (!tiff.fits(entry, 12)) return std::nullopt;
+        if (tiff.u16(entry) == tag) return entry;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> exifOrientation(std::span<const std::uint8_t> block) {
@@ -65,15 +78,20 @@ std::optional<std::int64_t> exifOrientation(std::span<const std::uint8_t> block)
         block = block.subspan(sizeof marker);
     Tiff tiff(block);
     if (!tiff.readOrder()) return std::nullopt;
-    const std::size_t directory = tiff.u32(4);
-    if (!tiff.fits(directory, 2)) return std::nullopt;
-    const std::size_t entries = tiff.u16(directory);
-    for (std::size_t i = 0; i < entries; ++i) {
-        const std::size_t entry = directory + 2 + 12 * i;
-        if (!tiff.fits(entry, 12)) return std::nullopt;
-        if (tiff.u16(entry) == orientationTag) return integerValue(tiff, entry);
-    }
-    return std::nullopt;
+    const std::optional<std::size_t> entry = findEntry(tiff, orientationTag);
+    return entry ? integerValue(tiff, *entry) : std::nullopt;
+}
+
+std::optional<StoredSize> tiffSize(std::span<const std::uint8_t> file) {
+    Tiff tiff(file);
+    if (!tiff.readOrder()) return std::nullopt;
+    const std::optional<std::size_t> width = findEntry(tiff, 256);
+    const std::optional<std::size_t> height = findEntry(tiff, 257);
+    if (!width || !height) return std::nullopt;
+    const std::optional<std::int64_t> w = integerValue(tiff, *width);
+    const std::optional<std::int64_t> h = integerValue(tiff, *height);
+    if (!w || !h) return std::nullopt;
+    return StoredSize{*w, *h};
 }
 
 }  // namespace reader::pixels

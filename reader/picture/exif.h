@@ -11,4 +11,12 @@ namespace reader::pixels {
 // block has no such tag that reads as an integer.
 std::optional<std::int64_t> exifOrientation(std::span<const std::uint8_t> block);
 
+// The width and height that the first image of a TIFF file is said to have, read from the same
+// structure; nothing when either is not there.
+struct StoredSize final {
+    std::int64_t width;
+    std::int64_t height;
+};
+std::optional<StoredSize> tiffSize(std::span<const std::uint8_t> file);
+
 }  // namespace reader::pixels

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "apng.h"
+#include "exif.h"
 #include "header.h"
 #include "vips.h"
 
@@ -134,7 +135,12 @@ Canvas vipsPicture(Content content, Format format) {
     Image strict = open(v, content, VIPS_FAIL_ON_TRUNCATED);
     const VipsFailOn failOn = strict ? VIPS_FAIL_ON_TRUNCATED : VIPS_FAIL_ON_NONE;
     const Image image = strict ? std::move(strict) : open(v, content, VIPS_FAIL_ON_NONE);
-    if (!image) unreadable();
+    if (!image) {
+        // libvips takes no side above ten million; such a TIFF is too large, not unreadable.
+        if (format == Format::tiff)
+            if (const auto size = tiffSize(content)) admit({1, size->width, size->height, 1});
+        unreadable();
+    }
     const Header header{pictures(v, content, format, image), image->Xsize, image->Ysize, orientation(v, image)};
     admit(header);
 

@@ -2,8 +2,9 @@
 # Times the reader's picture mode against the peer commands on four pictures made here (see
 # make_pictures.sh), in one hyperfine run per picture, on all cores and pinned to two: djpeg
 # decoding to nothing (the floor for a JPEG), the vips command doing the same pipeline (turn
-# upright, match into sRGB, lay on white, 8-bit RGB out), and ImageMagick's convert. Then the
-# reader's peak memory for each, and with --limit for the largest pictures it takes.
+# upright, match into sRGB, lay on white, 8-bit RGB out) and its first step alone, and
+# ImageMagick's convert. Then the reader's peak memory for each, and with --limit for the
+# largest pictures it takes.
 #   picture_bench.sh PATH-OF-corvellseal-reader [--limit] [more hyperfine options]
 set -euo pipefail
 reader=$(realpath "${1:?usage: picture_bench.sh READER [--limit] [hyperfine options]}")
@@ -50,6 +51,7 @@ for picture in photo.jpg drawing.png scan.tif small.jpg; do
   size=$(stat -c %s "$picture")
   imagemagick="$convert $picture -auto-orient -profile sRGB.icc -background white -flatten -depth 8 rgb:- >/dev/null"
   vips=$(vips_pipeline "$picture")
+  autorot="vips autorot $picture up.v"
   floor=()
   floor2=()
   case $picture in
@@ -62,11 +64,13 @@ for picture in photo.jpg drawing.png scan.tif small.jpg; do
   hyperfine --warmup 2 --min-runs 10 --output=null "$@" \
     --command-name "reader picture" "$reader picture $picture $size" \
     "${floor[@]}" \
-    --command-name "vips" "$vips" \
+    --command-name "vips autorot alone" "$autorot" \
+    --command-name "vips pipeline" "$vips" \
     --command-name "imagemagick" "$imagemagick" \
     --command-name "reader picture, 2 cores" "taskset -c 0,1 $reader picture $picture $size" \
     "${floor2[@]}" \
-    --command-name "vips, 2 cores" "taskset -c 0,1 sh -c '$vips'" \
+    --command-name "vips autorot alone, 2 cores" "taskset -c 0,1 $autorot" \
+    --command-name "vips pipeline, 2 cores" "taskset -c 0,1 sh -c '$vips'" \
     --command-name "imagemagick, 2 cores" "taskset -c 0,1 sh -c '$imagemagick'"
 done
 peak photo.jpg drawing.png scan.tif small.jpg

@@ -155,6 +155,23 @@ Bytes withPngSize(const Bytes& png, std::uint32_t width, std::uint32_t height) {
     return out;
 }
 
+Bytes withTiffSize(const Bytes& tiff, std::uint32_t width, std::uint32_t height) {
+    if (tiff.size() < 8 || tiff[0] != 'I') throw std::runtime_error("not a little-endian TIFF");
+    const auto u16 = [&](std::size_t at) { return std::uint32_t{tiff[at]} | std::uint32_t{tiff[at + 1]} << 8; };
+    const std::size_t directory = u16(4) | u16(6) << 16;
+    Bytes out = tiff;
+    for (std::size_t i = 0, entries = u16(directory); i < entries; ++i) {
+        const std::size_t entry = directory + 2 + 12 * i;
+        const std::uint32_t tag = u16(entry);
+        if (tag != 256 && tag != 257) continue;
+        const std::uint32_t value = tag == 256 ? width : height;
+        const std::uint8_t bytes[] = {4, 0, 1, 0, 0, 0, static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                      static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+        std::copy(std::begin(bytes), std::end(bytes), out.begin() + static_cast<std::ptrdiff_t>(entry + 2));
+    }
+    return out;
+}
+
 Bytes withJpegSize(const Bytes& jpeg, std::uint16_t width, std::uint16_t height) {
     Bytes out = jpeg;
     for (std::size_t at = 2; at + 9 < out.size();) {

@@ -46,6 +46,8 @@ std::vector<int> srgbOfP3(const std::vector<std::uint8_t>& p3);
 Bytes pngChunk(const std::string& type, const Bytes& data);
 Bytes withPngChunkAfterHeader(const Bytes& png, const Bytes& chunk);
 Bytes withPngSize(const Bytes& png, std::uint32_t width, std::uint32_t height);
+// A TIFF's first image said to be of this size, as LONG values.
+Bytes withTiffSize(const Bytes& tiff, std::uint32_t width, std::uint32_t height);
 Bytes withJpegSize(const Bytes& jpeg, std::uint16_t width, std::uint16_t height);
 // An Exif block holding one orientation entry of TIFF type `type` (3 SHORT, 4 LONG, 8 SSHORT),
 // without the "Exif\0\0" that a JPEG puts before it.

@@ -63,6 +63,10 @@ std::vector<Refusal> limits() {
     cases.push_back({"png_widestOfAll", withPngSize(smallPng, 0x7fffffff, 0x7fffffff), 3, tooLarge});
     cases.push_back({"jpeg_widerThanLibjpegAllows", withJpegSize(smallJpeg, 65535, 1), 3, tooLarge});
     cases.push_back({"jpeg_tallerThanLibjpegAllows", withJpegSize(smallJpeg, 1, 65501), 3, tooLarge});
+    const Bytes smallTiff = encode(Pixels::filled(16, 16, {200, 30, 40}), ".tif");
+    cases.push_back({"tiff_widerThan60000", withTiffSize(smallTiff, 60001, 1), 3, tooLarge});
+    cases.push_back({"tiff_morePointsThanTheLimit", withTiffSize(smallTiff, 60000, 2001), 3, tooLarge});
+    cases.push_back({"tiff_widerThanLibvipsAllows", withTiffSize(smallTiff, 20000000, 1), 3, tooLarge});
     return cases;
 }
 
