@@ -162,7 +162,7 @@ nlohmann::json lines(fz_stext_page* text, fz_matrix toPdf) {
 }  // namespace
 
 PageReading readPage(fz_context* context, pdf_document* document, int index, bool fine,
-                     const NotesCounted& counted) {
+                     const PageChecks& checks) {
     PageReading reading;
     const Page page(load(context, document, index), {context});
     if (!page) {
@@ -175,12 +175,16 @@ PageReading readPage(fz_context* context, pdf_document* document, int index, boo
         return reading;
     }
     box = upright(box);
+    if (!checks.scanned()) {
+        reading.state = PageReading::State::unwanted;
+        return reading;
+    }
     reading.notes = annotationCount(context, page->obj);
     if (reading.notes < 0) {
         reading.notes = 0;
         return reading;
     }
-    if (!counted(reading.notes)) {
+    if (!checks.notesCounted(reading.notes)) {
         reading.state = PageReading::State::unwanted;
         return reading;
     }

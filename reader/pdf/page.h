@@ -15,7 +15,7 @@ struct PageReading final {
         read,      // page holds "text", "lines", "img", "imgf" when fine, and "alist"
         missing,   // the page cannot be loaded
         badBox,    // its media box is too small, too large or no number
-        unwanted,  // the notes were counted and the rest was not needed
+        unwanted,  // the scan did not count the page, or the rest was not needed after the notes
         failed,    // MuPDF failed after the notes were counted
     };
     State state = State::failed;
@@ -23,11 +23,17 @@ struct PageReading final {
     nlohmann::json page;
 };
 
-// Told the page's annotation count, says whether the rest of the page is still needed.
-using NotesCounted = std::function<bool(std::int64_t)>;
+// What a page's reading waits for and tells as it goes, between its own checks.
+struct PageChecks final {
+    // Waits for the content scan of the page; false when the scan did not count it. MuPDF runs
+    // none of the page's content before the scan has accepted it.
+    std::function<bool()> scanned;
+    // Told the page's annotation count, says whether the rest of the page is still needed.
+    std::function<bool(std::int64_t)> notesCounted;
+};
 
 // Reads page index of the document; fine adds the 384 × 512 rendering.
 PageReading readPage(fz_context* context, pdf_document* document, int index, bool fine,
-                     const NotesCounted& counted);
+                     const PageChecks& checks);
 
 }  // namespace reader::paper

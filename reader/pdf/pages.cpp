@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,7 +27,9 @@ int processors() {
 
 // One run over the pages, shared by its threads. Each page that is sure to end the run lowers
 // `last`, so that no thread starts a page after it; the caller takes the pages in order and so
-// meets the same end as a run on one thread would.
+// meets the same end as a run on one thread would. A page's content is drawn only once the scan,
+// which runs ahead in page order, has accepted it: a document the scan refuses for its size
+// costs MuPDF nothing.
 class Run final {
 public:
     explicit Run(int count)
@@ -43,9 +46,12 @@ public:
                 return;
             }
             PageReading& reading = result.readings[static_cast<std::size_t>(index)];
+            const PageChecks checks{
+                [this, index] { return scanned(index); },
+                [this, index](std::int64_t notes) { return wanted(index, notes); },
+            };
             try {
-                reading = readPage(context, document, index, index < maxFinePages,
-                                   [this, index](std::int64_t notes) { return wanted(index, notes); });
+                reading = readPage(context, document, index, index < maxFinePages, checks);
             } catch (...) {
                 reading.state = PageReading::State::failed;
             }
@@ -55,11 +61,11 @@ public:
         }
     }
 
-    // Scans the pages still wanted in order, with the document-wide stream count from 0.
+    // Scans the pages still wanted in order, with the document-wide counts from 0.
     void scan(const Second& second) {
-        streams = 0;
+        startDocument();
         for (int index = 0; index < count && index <= last; ++index) {
-            PageScan& scan = result.scans[static_cast<std::size_t>(index)];
+            PageScan scan;
             invisible = 0;
             pictures = 0;
             depth = 0;
@@ -73,9 +79,22 @@ public:
             }
             if (scan.state != PageScan::State::counted) {
                 end(index);
-                return;
+            }
+            {
+                const std::lock_guard hold(scanLock);
+                result.scans[static_cast<std::size_t>(index)] = scan;
+                judged = index + 1;
+            }
+            scanMoved.notify_all();
+            if (scan.state != PageScan::State::counted) {
+                break;
             }
         }
+        {
+            const std::lock_guard hold(scanLock);
+            scanOver = true;
+        }
+        scanMoved.notify_all();
     }
 
     Pages take() { return std::move(result); }
@@ -85,6 +104,14 @@ private:
         int seen = last.load();
         while (index < seen && !last.compare_exchange_weak(seen, index)) {
         }
+    }
+
+    // Waits until the scan has judged the page or stopped before it; true when it counted the page.
+    bool scanned(int index) {
+        std::unique_lock hold(scanLock);
+        scanMoved.wait(hold, [this, index] { return judged > index || scanOver; });
+        return judged > index &&
+               result.scans[static_cast<std::size_t>(index)].state == PageScan::State::counted;
     }
 
     // The page's notes are not needed once the notes counted up to it already pass the limit:
@@ -110,6 +137,10 @@ private:
     std::atomic<int> last;
     std::mutex notesLock;
     std::vector<std::int64_t> notes;
+    std::mutex scanLock;
+    std::condition_variable scanMoved;
+    int judged = 0;  // pages the scan has judged, from the first
+    bool scanOver = false;
     Pages result;
 };
 

@@ -11,6 +11,8 @@
 #include <charconv>
 #include <exception>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace reader::paper {
@@ -20,6 +22,31 @@ namespace {
 constexpr std::int64_t mostStreams = 20000;
 constexpr std::int64_t deepest = 12;
 
+// Decoded content, over every stream scanned in the document, forms counted at each painting.
+// A few kilobytes of compressed content can decode to gigabytes; real documents stay far below.
+constexpr std::int64_t mostDecoded = std::int64_t{256} << 20;
+std::int64_t decoded = 0;
+
+// Passes decoded content on while the document's budget lasts; past it, stops the decoder and
+// remembers why.
+class Budget final : public Pipeline {
+public:
+    explicit Budget(Pipeline* next) : Pipeline("content budget", next) {}
+
+    void write(unsigned char const* data, size_t length) override {
+        if (length > static_cast<std::uint64_t>(mostDecoded - decoded)) {
+            spent = true;
+            throw std::length_error("content budget spent");
+        }
+        decoded += static_cast<std::int64_t>(length);
+        getNext()->write(data, length);
+    }
+
+    void finish() override { getNext()->finish(); }
+
+    bool spent = false;
+};
+
 // The resources a stream's names are looked up in: its own, then those it was painted from.
 struct Scope final {
     QPDFObjectHandle resources;
@@ -27,7 +54,8 @@ struct Scope final {
 };
 
 // The decoded bytes of a content stream or an array of them; a stream whose filters QPDF does
-// not know gives nothing, one that breaks off gives what was decoded before the break.
+// not know gives nothing, one that breaks off gives what was decoded before the break. Throws
+// Refused once the document's content passes its budget.
 std::string contentOf(QPDFObjectHandle content) {
     std::string data;
     const auto add = [&data](QPDFObjectHandle stream) {
@@ -36,12 +64,18 @@ std::string contentOf(QPDFObjectHandle content) {
         }
         std::string part;
         Pl_String sink("content", nullptr, part);
-        bool decoded = false;
+        Budget budget(&sink);
+        bool filtered = false;
         try {
-            stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_specialized, true, false);
+            stream.pipeStreamData(&budget, &filtered, 0, qpdf_dl_specialized, true, false);
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (const std::exception&) {
         }
-        if (decoded) {
+        if (budget.spent) {
+            throw Refused{};
+        }
+        if (filtered) {
             data += part;
             data += '\n';
         }
@@ -186,12 +220,19 @@ void scanStream(QPDFObjectHandle content, const Scope& scope) {
         tokens(contentOf(content), scope);
     } catch (const Refused&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
         // A stream that breaks off keeps what it counted before the break.
     }
 }
 
 }  // namespace
+
+void startDocument() {
+    streams = 0;
+    decoded = 0;
+}
 
 void scanPage(QPDFObjectHandle page) {
     QPDFObjectHandle resources = QPDFObjectHandle::newNull();

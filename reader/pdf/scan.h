@@ -4,9 +4,12 @@
 
 namespace reader::paper {
 
-// Thrown when a document's forms nest deeper, or its content streams run longer, than the scan
-// follows.
+// Thrown when a document's forms nest deeper, or its content streams are more or decode to more,
+// than the scan follows.
 struct Refused final {};
+
+// Starts the counts that run over a whole document: `streams` and the decoded content.
+void startDocument();
 
 // Scans the page's content and every form it paints with resources of their own, adding to the
 // shared counters: `invisible` for each text rendering mode 3, `pictures` for each image painted,

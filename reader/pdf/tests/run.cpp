@@ -59,16 +59,32 @@ std::string scratchFolder() {
     return pattern;
 }
 
-Outcome readPdf(const std::string& bytes) {
+namespace {
+
+Outcome readWith(const std::vector<std::string>& prefix, const std::string& bytes) {
     const std::string folder = scratchFolder();
     const std::string path = folder + "/input.pdf";
     std::ofstream(path, std::ios::binary) << bytes;
+    std::vector<std::string> arguments = prefix;
+    arguments.insert(arguments.end(), {READER_PROGRAM, "pdf", path, std::to_string(bytes.size())});
     Outcome outcome;
-    outcome.status = spawn({READER_PROGRAM, "pdf", path, std::to_string(bytes.size())},
-                           folder + "/out", folder + "/err");
+    outcome.status = spawn(arguments, folder + "/out", folder + "/err");
     outcome.out = slurp(folder + "/out");
     outcome.err = slurp(folder + "/err");
     return outcome;
+}
+
+}  // namespace
+
+Outcome readPdf(const std::string& bytes) { return readWith({}, bytes); }
+
+Outcome readPdfWithin(const std::string& bytes, std::uint64_t memory) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)memory;
+    return readWith({}, bytes);
+#else
+    return readWith({"/usr/bin/prlimit", "--data=" + std::to_string(memory)}, bytes);
+#endif
 }
 
 bool runProgram(const std::vector<std::string>& arguments) {

@@ -1,0 +1,104 @@
+// Documents that are small as files and huge once decoded.
+
+#include "inflating.h"
+#include "pdffile.h"
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+namespace reader::testing {
+namespace {
+
+const std::string notFollowed = "The PDF is built in a way this check will not follow.";
+constexpr std::uint64_t mebibyte = 1 << 20;
+
+std::string flateStream(const std::string& entries, const std::string& data) {
+    return "<< " + entries + " /Filter /FlateDecode /Length " + std::to_string(data.size()) +
+           " >>\nstream\n" + data + "\nendstream";
+}
+
+// A page whose content is the given stream object, painting what the resources name; the
+// objects given are numbered from 6.
+std::string onePage(const std::string& content, const std::string& resources,
+                    const std::vector<std::string>& objects = {}) {
+    PagesPdf document({{"", resources}});
+    document.file().set(document.page(0) + 1, content);
+    for (const std::string& object : objects) {
+        document.file().add(object);
+    }
+    return document.bytes();
+}
+
+TEST(DecodedSize, AContentStreamOfAFewKilobytesThatDecodesToGigabytesIsRefused) {
+    // Two gibibytes of white space, compressed twice over.
+    const std::string twice = deflated(inflating(std::string(mebibyte, ' '), 2048));
+    ASSERT_LT(twice.size(), 16 * 1024u);
+    const std::string content = "<< /Filter [/FlateDecode /FlateDecode] /Length " +
+                                std::to_string(twice.size()) + " >>\nstream\n" + twice +
+                                "\nendstream";
+    const Outcome outcome = readPdfWithin(onePage(content, "<< >>"), 1024 * mebibyte);
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_EQ(outcome.err, notFollowed);
+    EXPECT_EQ(outcome.out, "");
+}
+
+// A form of one mebibyte once decoded, painted again and again: each painting is decoded anew,
+// and the budget of 256 MiB runs over the whole document.
+TEST(DecodedSize, DecodedContentIsBoundOverTheWholeDocument) {
+    const std::string form =
+        flateStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << >>",
+                    deflated(std::string(mebibyte - 5, ' ') + "3 Tr\n"));
+    const auto painting = [&form](int times) {
+        std::string content;
+        for (int i = 0; i < times; ++i) {
+            content += "/Fm Do\n";
+        }
+        return onePage(flateStream("", deflated(content)), "<< /XObject << /Fm 6 0 R >> >>", {form});
+    };
+    const Outcome within = readPdfWithin(painting(255), 1024 * mebibyte);
+    ASSERT_EQ(within.status, 0) << within.err;
+    EXPECT_EQ(within.json()["pages"][0]["ops"], nlohmann::json({255, 0}));
+
+    const Outcome beyond = readPdfWithin(painting(257), 1024 * mebibyte);
+    EXPECT_EQ(beyond.status, 3);
+    EXPECT_EQ(beyond.err, notFollowed);
+    EXPECT_EQ(beyond.out, "");
+}
+
+// An image is decoded only as far as its size needs, and only while drawing: its stream is no
+// part of the content budget, and a huge one costs no more memory than a small rendering.
+TEST(DecodedSize, AnImageThatDecodesHugelyIsDrawnWithinTheMemoryBound) {
+    const struct {
+        const char* name;
+        int side;
+        std::size_t mebibytes;  // of zeros in the image's stream
+    } cases[] = {
+        {"a small image with two gibibytes of data", 100, 2048},
+        {"an image of 20000 by 20000 points", 20000, 382},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string side = std::to_string(c.side);
+        const std::string image = flateStream(
+            "/Type /XObject /Subtype /Image /Width " + side + " /Height " + side +
+                " /ColorSpace /DeviceGray /BitsPerComponent 8",
+            inflating(std::string(mebibyte, '\0'), c.mebibytes));
+        const Outcome outcome = readPdfWithin(
+            onePage(flateStream("", deflated("q 612 0 0 792 0 0 cm /Im Do Q")),
+                    "<< /XObject << /Im 6 0 R >> >>", {image}),
+            512 * mebibyte);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const nlohmann::json page = outcome.json()["pages"][0];
+        EXPECT_EQ(page["ops"], nlohmann::json({0, 1}));
+        // The black image covers the whole page.
+        gsize size = 0;
+        guchar* grey = g_base64_decode(page["img"].get<std::string>().c_str(), &size);
+        EXPECT_TRUE(std::string(reinterpret_cast<char*>(grey), size) == std::string(96 * 128, '\0'));
+        g_free(grey);
+    }
+}
+
+}  // namespace
+}  // namespace reader::testing
