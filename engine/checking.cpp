@@ -25,7 +25,7 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t mostFiles = 100000;
-constexpr std::size_t chunk = 1 << 20;
+constexpr std::size_t chunk = 1 << 17;
 
 json answer(const std::string& path, const char* status, const char* label, const std::string& reason) {
     return {{"file", path},   {"name", files::nameOf(path)}, {"status", status},
@@ -72,10 +72,8 @@ std::string readHead(int fd, std::uint64_t size) {
 
 crypto::Hash digestOf(int fd, std::uint64_t length) {
     // Grown only as far as the files need it, so that small files cost no large buffer.
-    thread_local std::string buffer;
-    if (buffer.size() < std::min<std::uint64_t>(chunk, length)) {
-        buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length)));
-    }
+    thread_local files::ReadBuffer buffer;
+    buffer.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length)));
     ::posix_fadvise(fd, 0, static_cast<off_t>(length), POSIX_FADV_SEQUENTIAL);
     crypto::Digest digest;
     std::uint64_t at = 0;

@@ -35,6 +35,14 @@ std::string signedBytes(std::string_view context, std::string_view message) {
     return bytes;
 }
 
+std::string encode(std::string_view bytes, int variant) {
+    std::string out(sodium_base64_encoded_len(bytes.size(), variant), '\0');
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      variant);
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
+
 std::optional<std::string> decode(std::string_view text, int variant) {
     std::string out(text.size(), '\0');
     std::size_t length = 0;
@@ -45,14 +53,9 @@ std::optional<std::string> decode(std::string_view text, int variant) {
         return std::nullopt;
     }
     out.resize(length);
-    return out;
-}
-
-std::string encode(std::string_view bytes, int variant) {
-    std::string out(sodium_base64_encoded_len(bytes.size(), variant), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      variant);
-    out.resize(std::strlen(out.c_str()));
+    // libsodium also takes some bytes outside the alphabet for letters of it: only the one
+    // text that encodes these bytes is read, so that no other spelling passes for it.
+    if (encode(out, variant) != text) return std::nullopt;
     return out;
 }
 

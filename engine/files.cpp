@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -169,6 +170,18 @@ void Draft::replace(const std::string& name) {
     if (::renameat(folderFd_.get(), temp_.c_str(), folderFd_.get(), name.c_str()) != 0) fail(folder_);
     published_ = true;
     ::fsync(folderFd_.get());
+}
+
+void ReadBuffer::Free::operator()(char* bytes) const { std::free(bytes); }
+
+void ReadBuffer::reserve(std::size_t size) {
+    if (size <= size_) return;
+    const std::size_t page = 4096;
+    const std::size_t rounded = (size + page - 1) / page * page;
+    char* bytes = static_cast<char*>(std::aligned_alloc(page, rounded));
+    if (bytes == nullptr) throw std::bad_alloc();
+    bytes_.reset(bytes);
+    size_ = rounded;
 }
 
 std::string readAll(const std::string& path) {

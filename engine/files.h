@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,23 @@ private:
     std::string tempPath_;
     bool flushed_ = false;
     bool published_ = false;
+};
+
+// Memory to read files into, aligned to the page: the kernel copies into such a buffer at full
+// speed, and into one that starts elsewhere in a page several times slower.
+class ReadBuffer final {
+public:
+    // Makes room for at least `size` bytes; what it held is lost when it grows.
+    void reserve(std::size_t size);
+    char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    struct Free {
+        void operator()(char* bytes) const;
+    };
+    std::unique_ptr<char, Free> bytes_;
+    std::size_t size_ = 0;
 };
 
 // The whole file; fails with std::system_error.

@@ -138,7 +138,8 @@ json file(const std::string& path, const Words& words, const Sealer& sealer) {
     std::string head;
     std::string last;
     crypto::Digest digest;
-    std::string buffer(chunk, '\0');
+    files::ReadBuffer buffer;
+    buffer.reserve(chunk);
     for (;;) {
         ssize_t n = ::read(original.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;

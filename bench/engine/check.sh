@@ -25,10 +25,13 @@ head -c $((1 << 30)) /dev/urandom >"$work/big/one.bin"
 rm "$work/big/one.bin"
 test "$(ls "$work/sealed" | wc -l)" -eq 1000
 
-# Both sides run through the shell, so both pay for it alike.
+# Both sides run through the shell, so both pay for it alike. The third command stops reading
+# after the files line and the first answer, which shows how soon answers stream out.
 hyperfine --warmup 3 --runs 20 "$@" \
   --command-name "corvellseal check, 1,000 small files" "'$engine' window check -- '$work/sealed' >/dev/null" \
-  --command-name "b2sum, the same 1,000 files" "b2sum '$work'/sealed/* >/dev/null"
+  --command-name "b2sum, the same 1,000 files" "b2sum '$work'/sealed/* >/dev/null" \
+  --command-name "corvellseal check, 1,000 small files, until the first answer" \
+  "'$engine' window check -- '$work/sealed' | head -n 2 >/dev/null"
 hyperfine --warmup 2 --runs 10 "$@" \
   --command-name "corvellseal check, one 1 GB file" "'$engine' window check -- '$work/big/one.sealed.bin' >/dev/null" \
   --command-name "b2sum, the same 1 GB file" "b2sum '$work/big/one.sealed.bin' >/dev/null"
