@@ -303,6 +303,34 @@ void Root::resizeEvent(QResizeEvent* event) {
     parts_->highlight->setGeometry(rect());
 }
 
+bool Root::focusNextPrevChild(bool next) {
+    const Parts& p = *parts_;
+    QList<QWidget*> order;
+    for (QWidget* part : {p.top, p.page, p.bottom}) {
+        if (part) {
+            order.append(part->findChildren<QWidget*>());
+        }
+    }
+    const auto takes = [](const QWidget* w) {
+        return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled();
+    };
+    const qsizetype count = order.size();
+    const qsizetype from = order.indexOf(focusWidget());
+    qsizetype at = from >= 0 ? from : (next ? -1 : count);
+    for (qsizetype step = 0; step < count; ++step) {
+        at = ((next ? at + 1 : at - 1) + count) % count;
+        QWidget* target = order[at];
+        if (takes(target)) {
+            target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            if (p.page && p.page->isAncestorOf(target)) {
+                p.scroller->ensureWidgetVisible(target);
+            }
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
 void Root::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Palette::canvas());

@@ -30,6 +30,9 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The keyboard goes from the tabs through the page to the bottom bar, whatever order the
+    // page's parts were made in.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Follows the model: tabs, bottom bar, and a fresh page whenever the page's kind changes.

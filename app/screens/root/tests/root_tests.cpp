@@ -16,6 +16,7 @@
 #include "start/start.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
 #include <QMimeData>
@@ -418,4 +419,27 @@ TEST(Root, TabsSwitchByMouseAndByTheirAccessibleToggle) {
     EXPECT_EQ(w.m.tab(), Model::Tab::check);
     EXPECT_TRUE(access->state().selected);
     EXPECT_NE(qobject_cast<Check*>(w.root.page()), nullptr);
+}
+
+TEST(Root, TheKeyboardGoesFromTheTabsThroughThePageToTheBottomBar) {
+    Window w(desk("ready", true));
+    QApplication::setActiveWindow(&w.root);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.root));
+    const auto walk = [&](Qt::KeyboardModifiers modifiers, int steps) {
+        QStringList seen;
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            seen.append(QApplication::focusWidget()->property("text").toString());
+        }
+        return seen;
+    };
+    w.tab("Check")->setFocus();
+    EXPECT_EQ(walk(Qt::NoModifier, 5),
+              QStringList({"Seal", "Choose files", "Set up with my company", "End practice", "Check"}));
+    EXPECT_EQ(walk(Qt::ShiftModifier, 2), QStringList({"End practice", "Set up with my company"}));
+
+    // A page made again after the bottom bar still comes before it.
+    check(w.m, {"/h/a.pdf"}, {files({"/h/a.pdf"}), good("/h/a.pdf"), done("1 file checked")});
+    w.tab("Seal")->setFocus();
+    EXPECT_EQ(walk(Qt::NoModifier, 3), QStringList({"Open the file", "Check another file", "Set up with my company"}));
 }
