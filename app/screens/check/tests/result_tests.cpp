@@ -127,6 +127,13 @@ TEST(One, ShowsTheAnswerAndOffersWhatFitsIt) {
     showAt(failed, 576);
     failed.second()->click();
     EXPECT_EQ(desktop.shown, QStringList{"/h/lease.pdf"});
+
+    // "Open the file" checks it once more and opens it while it is still good.
+    One sound(m, verified);
+    showAt(sound, 576);
+    fake::prints({files({"/h/lease.pdf"}), good("/h/lease.pdf"), done("1 file checked")});
+    sound.first()->click();
+    EXPECT_TRUE(waitFor([&] { return desktop.opened == QStringList{"/h/lease.pdf"}; }));
 }
 
 TEST(Row, ShortensItsNameInTheMiddleAndItsLineAtTheEnd) {
