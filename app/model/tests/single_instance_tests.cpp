@@ -7,11 +7,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +95,57 @@ TEST(SingleInstance, TakesOverWhatACrashedInstanceLeftAndListensOnlyForThisUser)
     ASSERT_TRUE(QTest::qWaitFor([&] { return broken.state() == QLocalSocket::UnconnectedState; }, 60'000));
     EXPECT_EQ(broken.bytesAvailable(), 0);
     EXPECT_EQ(received.size(), 1);
+}
+
+// What a launch by user `uid` hears from the channel at `path`: 1 when the running Tolvane took
+// its files, 0 when it was turned away, 2 when it could not even connect. Runs in a child that
+// becomes that user.
+int launchAs(uid_t uid, const QString& path) {
+    const QByteArray message = Handoff{"", {"/files/theirs.pdf"}}.encode();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(uid) != 0 || setuid(uid) != 0) {
+            _exit(3);
+        }
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            _exit(2);
+        }
+        char answer = 0;
+        const bool sent = write(fd, message.constData(), size_t(message.size())) == message.size();
+        _exit(sent && read(fd, &answer, 1) == 1 && answer == 1 ? 1 : 0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SingleInstance, ALaunchOfAnotherUserIsTurnedAwayEvenWhenItReachesTheChannel) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "acting as another user needs root";
+    }
+    Runtime runtime;
+    SingleInstance instance;
+    ASSERT_EQ(instance.start({}, ""), SingleInstance::Launch::first);
+    int received = 0;
+    QObject::connect(&instance, &SingleInstance::received, [&] { ++received; });
+    const QString channel = SingleInstance::channelPath();
+
+    // Open the folder and the socket to everyone, so that only the peer check stands between.
+    ASSERT_EQ(chmod(QFile::encodeName(runtime.place.path()).constData(), 0755), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(channel).constData(), 0777), 0);
+    const uid_t nobody = 65534;
+    EXPECT_EQ(launchAs(nobody, channel), 0);
+    EXPECT_EQ(received, 0);
+    EXPECT_EQ(launchAs(geteuid(), channel), 1) << "this user's own launch still gets through";
+    EXPECT_EQ(received, 1);
 }
 
 }  // namespace
