@@ -9,6 +9,8 @@ std::optional<Failure> CheckRun::handle(const Output& output) {
     const Line& line = output.line;
     if (line.files) {
         names_ = *line.files;
+        // The result holds one answer per listed file, however the run ends.
+        answers_.reserve(names_.size());
     } else if (!line.done.value_or(false)) {
         if (std::optional<Failure> failure = accept(output.object)) {
             return failure;
@@ -17,7 +19,7 @@ std::optional<Failure> CheckRun::handle(const Output& output) {
         done_ = true;
         summary_ = line.summary.value_or(QString());
     }
-    report();
+    unreported_ = true;
     return std::nullopt;
 }
 
@@ -34,10 +36,11 @@ std::optional<Failure> CheckRun::accept(Json::Object object) {
     return std::nullopt;
 }
 
-void CheckRun::report() const {
-    if (!progress_) {
+void CheckRun::report() {
+    if (!progress_ || !unreported_) {
         return;
     }
+    unreported_ = false;
     relay_.post(
         [call = call_, progress = progress_, accepted = int(answers_.size()), total = int(names_.size())] {
             if (!call.cancelled()) {

@@ -57,8 +57,9 @@ Call single(const QStringList& arguments, QObject* receiver, Done<R> done) {
 
 Result<Checked> checked(const Call& call, const Relay& relay, const QStringList& files, const Progress& progress) {
     CheckRun run(call, relay, progress);
-    const std::optional<Failure> failure =
-        ask(call, {QStringLiteral("check")}, files, [&run](const Output& output) { return run.handle(output); });
+    const std::optional<Failure> failure = ask(
+        call, {QStringLiteral("check")}, files, [&run](const Output& output) { return run.handle(output); },
+        [&run] { run.report(); });
     return run.result(failure);
 }
 

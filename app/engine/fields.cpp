@@ -23,6 +23,7 @@ bool Fields::read(Json::Value value, QStringList& into) {
         return false;
     }
     into.clear();
+    into.reserve(value.size());
     for (const Json::Value item : value) {
         if (!item.isString()) {
             return false;
@@ -37,6 +38,7 @@ bool Fields::read(Json::Value value, Rows& into) {
         return false;
     }
     into.clear();
+    into.reserve(value.size());
     for (const Json::Value item : value) {
         QStringList row;
         if (!read(item, row)) {

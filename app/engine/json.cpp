@@ -2,6 +2,7 @@
 
 #include <QUtf8StringView>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -133,20 +134,26 @@ private:
 
     bool string() {
         const quint32 begin = offset() + 1;
-        bool escaped = false;
-        for (++at_;; ++at_) {
-            if (at_ == end_) {
-                return false;
-            }
-            if (*at_ == '"') {
-                break;
-            }
-            if (*at_ == '\\') {
-                escaped = true;
-                if (!escape()) {
+        const char* const quote = static_cast<const char*>(std::memchr(at_ + 1, '"', end_ - at_ - 1));
+        if (!quote) {
+            return false;
+        }
+        const bool escaped = std::memchr(at_ + 1, '\\', quote - at_ - 1) != nullptr;
+        if (escaped) {
+            // A quote may be escaped itself, so the end is found byte by byte.
+            for (++at_;; ++at_) {
+                if (at_ == end_) {
+                    return false;
+                }
+                if (*at_ == '"') {
+                    break;
+                }
+                if (*at_ == '\\' && !escape()) {
                     return false;
                 }
             }
+        } else {
+            at_ = quote;
         }
         add(escaped ? Kind::escapedString : Kind::string, begin, offset());
         ++at_;
@@ -325,6 +332,14 @@ Json::Object Json::Value::toObject() const {
     return {json_, at_};
 }
 
+qsizetype Json::Value::size() const {
+    qsizetype items = 0;
+    for (auto item = begin(); item != end(); ++item) {
+        ++items;
+    }
+    return items;
+}
+
 Json::Value::Iterator Json::Value::begin() const {
     return {json_, at_ + 1};
 }
@@ -334,12 +349,12 @@ Json::Value::Iterator Json::Value::end() const {
 }
 
 std::optional<Json::Value> Json::Object::value(QLatin1StringView key) const {
-    std::optional<Value> found;
     const std::vector<Node>& nodes = json_->nodes_;
+    std::optional<Value> found;
     for (quint32 at = at_ + 1; at < nodes[at_].next; at = nodes[at + 1].next) {
-        const Value name(json_, at);
-        const bool same = name.kind() == Kind::string ? name.bytes() == QByteArrayView(key.data(), key.size())
-                                                      : name.toString() == key;
+        const Node& name = nodes[at];
+        const bool same = name.kind == Kind::string ? Value(json_, at).bytes() == QByteArrayView(key.data(), key.size())
+                                                    : Value(json_, at).toString() == key;
         if (same) {
             found = Value(json_, at + 1);
         }

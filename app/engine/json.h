@@ -58,9 +58,10 @@ public:
     QString toString() const;
     Object toObject() const;
 
-    // The items of an array.
+    // The items of an array, and how many there are.
     Iterator begin() const;
     Iterator end() const;
+    qsizetype size() const;
 
 private:
     friend class Json;

@@ -40,10 +40,9 @@ void Relay::post(std::function<void()> call, const Call& owner) const {
         mailbox_->receiver,
         [mailbox = mailbox_, call = std::move(call)] {
             call();
-            {
-                std::lock_guard lock(mailbox->mutex);
-                --mailbox->pending;
-            }
+            // Without the lock, so that the receiver never waits for a worker that is posting;
+            // a wake-up lost that way only costs the worker one timed wait.
+            --mailbox->pending;
             mailbox->delivered.notify_one();
         },
         Qt::QueuedConnection);

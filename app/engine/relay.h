@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -33,7 +34,7 @@ private:
         std::condition_variable delivered;
         QObject* receiver = nullptr;
         QObject* anchor = nullptr;
-        int pending = 0;
+        std::atomic<int> pending = 0;
     };
 
     class Anchor;

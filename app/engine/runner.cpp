@@ -18,7 +18,7 @@ bool givesUp(const Output& output) {
     return output.line.error && !output.line.files && text.find(R"("file":)") == std::string_view::npos;
 }
 
-std::optional<Failure> read(const Call& call, int output, int wake, const Each& each) {
+std::optional<Failure> read(const Call& call, int output, int wake, const Each& each, const CaughtUp& caughtUp) {
     Lines lines(output, wake);
     for (;;) {
         switch (lines.next()) {
@@ -37,6 +37,9 @@ std::optional<Failure> read(const Call& call, int output, int wake, const Each& 
             }
             if (std::optional<Failure> failure = each(accepted)) {
                 return failure;
+            }
+            if (caughtUp && !lines.holdsLine()) {
+                caughtUp();
             }
             break;
         }
@@ -58,7 +61,7 @@ std::optional<Failure> read(const Call& call, int output, int wake, const Each& 
 }  // namespace
 
 std::optional<Failure> ask(const Call& call, const QStringList& arguments, const QStringList& files,
-                           const Each& each) {
+                           const Each& each, const CaughtUp& caughtUp) {
     QStringList all{QStringLiteral("window")};
     all += arguments;
     if (!files.isEmpty()) {
@@ -82,7 +85,10 @@ std::optional<Failure> ask(const Call& call, const QStringList& arguments, const
         [[maybe_unused]] const ssize_t written = ::write(ring, &byte, 1);
     });
 
-    std::optional<Failure> failure = read(call, started->output.get(), wake->read.get(), each);
+    std::optional<Failure> failure = read(call, started->output.get(), wake->read.get(), each, caughtUp);
+    if (caughtUp) {
+        caughtUp();
+    }
 
     call.state()->detach();
     process->terminate();

@@ -52,9 +52,14 @@ TimedApplication* application() {
 }
 
 // With argument 0 the check runs without a progress callback, to show what the reports cost.
+// Dropping the answers afterwards is the receiver's work, like keeping them, so it is timed on
+// its own (drop_ms, the mean per check) and left out of the check's time.
 void check(benchmark::State& state) {
     const Core::Progress progress = [](int, int) { application()->reporting = true; };
+    application()->longestReport = 0;
+    application()->longestOther = 0;
     qsizetype answers = 0;
+    qint64 dropping = 0;
     for (auto _ : state) {
         QObject receiver;
         QEventLoop loop;
@@ -71,8 +76,15 @@ void check(benchmark::State& state) {
             return;
         }
         answers += outcome->value().answers.size();
+        state.PauseTiming();
+        QElapsedTimer drop;
+        drop.start();
+        outcome.reset();
+        dropping += drop.nsecsElapsed();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(answers);
+    state.counters["drop_ms"] = dropping / 1e6 / double(state.iterations());
     state.counters["longest_report_us"] = application()->longestReport / 1000.0;
     state.counters["longest_done_us"] = application()->longestOther / 1000.0;
 }

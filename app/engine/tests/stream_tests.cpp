@@ -54,6 +54,19 @@ Checking check(const QStringList& files) {
     return {std::move(result), reports};
 }
 
+// Reports come on the main thread, never count backwards within one file list, and end with `last`.
+// Lines that arrive together may share one report, so the reports in between are not fixed.
+void expectReportsEndingWith(const QList<Report>& reports, Report last) {
+    ASSERT_FALSE(reports.isEmpty());
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        EXPECT_TRUE(reports[i].onMainThread);
+        if (i > 0 && reports[i].total == reports[i - 1].total) {
+            EXPECT_GE(reports[i].done, reports[i - 1].done);
+        }
+    }
+    EXPECT_EQ(reports.last(), last);
+}
+
 QStringList statuses(const Core::Checked& checked) {
     QStringList result;
     for (const Answer& answer : checked.answers) {
@@ -82,7 +95,7 @@ TEST(Check, ACompleteRunKeepsTheEnginesSummary) {
     const Core::Checked& checked = checking.result.value();
     EXPECT_EQ(statuses(checked), QStringList({"/d/1:VERIFIED", "/d/2:CHANGED"}));
     EXPECT_EQ(checked.summary, "2 files are what their seals say.");
-    EXPECT_EQ(checking.reports, QList<Report>({{0, 2, true}, {1, 2, true}, {2, 2, true}, {2, 2, true}}));
+    expectReportsEndingWith(checking.reports, {2, 2, true});
 }
 
 TEST(Check, ADoneLineWithoutSummaryGivesAnEmptyOne) {
@@ -144,7 +157,7 @@ TEST(Check, ALaterFileListReplacesTheFirst) {
     const Checking checking = check({"/1"});
     ASSERT_TRUE(checking.result.ok());
     EXPECT_EQ(statuses(checking.result.value()), QStringList({"/9:VERIFIED"}));
-    EXPECT_EQ(checking.reports.at(1), (Report{0, 1, true}));
+    expectReportsEndingWith(checking.reports, {1, 1, true});
 }
 
 TEST(Check, BeforeTheFileListFailuresReachTheCaller) {
@@ -183,10 +196,10 @@ TEST(Check, CancelledWhileTheEngineWorksGivesNoResult) {
         {"/1", "/2"}, [&](int done, int total) { reports.append({done, total, true}); }, &receiver,
         [&](Result<Core::Checked> result) { outcome.emplace(std::move(result)); });
     QDeadlineTimer deadline(60'000);
-    while (reports.size() < 2 && !deadline.hasExpired()) {
+    while (!reports.contains(Report{1, 2, true}) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
-    ASSERT_EQ(reports.size(), 2);
+    ASSERT_TRUE(reports.contains(Report{1, 2, true}));
     call.cancel();
     while (!outcome && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
