@@ -21,6 +21,9 @@ Field::Field(const QString& name, const QString& hint, QWidget* parent)
     input_->setPlaceholderText(hint);
     input_->setAccessibleName(name);
     input_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // Files dragged over the field go to the window, which takes them; a line edit would
+    // otherwise type their paths in.
+    input_->setAcceptDrops(false);
     QPalette colours = input_->palette();
     colours.setColor(QPalette::Base, Qt::transparent);
     colours.setColor(QPalette::Text, Palette::ink());
