@@ -2,7 +2,10 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace reader::pixels {
 
@@ -26,6 +29,7 @@ struct Profile final {
 struct ColourMatch::Transform final {
     Context context;
     cmsHTRANSFORM handle = nullptr;
+    std::size_t pixelSize = 0;
     ~Transform() { if (handle) cmsDeleteTransform(handle); }
 };
 
@@ -54,11 +58,24 @@ std::optional<ColourMatch> ColourMatch::fromProfile(std::span<const std::uint8_t
     transform->handle = cmsCreateTransformTHR(context, input.handle, format, srgb.handle, TYPE_RGB_8,
                                               INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
     if (!transform->handle) return std::nullopt;
+    transform->pixelSize = (layout.channels + (layout.alpha ? 1 : 0)) * (layout.deep ? 2 : 1);
     return ColourMatch(std::move(transform));
 }
 
 void ColourMatch::toSrgb(const std::uint8_t* pixels, std::uint8_t* rgb, std::int64_t count) const {
-    cmsDoTransform(transform_->handle, pixels, rgb, static_cast<cmsUInt32Number>(count));
+    // Matching is the slowest step for a picture with a profile, so long runs are shared out
+    // over a few threads; the transform keeps no state between pixels.
+    constexpr std::int64_t share = 1 << 14;
+    constexpr std::int64_t mostThreads = 4;
+    const std::int64_t threads = std::clamp<std::int64_t>(count / share, 1, mostThreads);
+    const std::int64_t part = count / threads;
+    const auto match = [this, pixels, rgb](std::int64_t first, std::int64_t length) {
+        cmsDoTransform(transform_->handle, pixels + first * transform_->pixelSize, rgb + first * 3,
+                       static_cast<cmsUInt32Number>(length));
+    };
+    std::vector<std::jthread> helpers;
+    for (std::int64_t t = 1; t < threads; ++t) helpers.emplace_back(match, t * part, t + 1 < threads ? part : count - t * part);
+    match(0, part);
 }
 
 }  // namespace reader::pixels

@@ -5,6 +5,7 @@
 #include "frame.h"
 #include "jpegpicture.h"
 #include "pngpicture.h"
+#include "tiffpicture.h"
 #include "vipspicture.h"
 
 void reader::picture(Content content) {
@@ -13,6 +14,7 @@ void reader::picture(Content content) {
     std::optional<Canvas> canvas;
     if (format == Format::jpeg) canvas = jpegPicture(content);
     if (format == Format::png) canvas.emplace(pngPicture(content));
+    if (format == Format::tiff) canvas = tiffPicture(content);
     if (!canvas) canvas.emplace(vipsPicture(content, format));
     writeResult(canvas->bytes());
 }

@@ -267,6 +267,53 @@ Bytes animatedPng(int frames, bool defaultIsFrame, std::uint32_t width, std::uin
     return out;
 }
 
+Bytes tiffWithDirectoryFirst(const Pixels& rgb, int rowsPerStrip) {
+    const auto add16 = [](Bytes& out, std::uint32_t value) {
+        out.insert(out.end(), {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)});
+    };
+    const auto add32 = [&](Bytes& out, std::uint32_t value) {
+        add16(out, value & 0xffff);
+        add16(out, value >> 16);
+    };
+    const std::uint32_t strips = (rgb.height + rowsPerStrip - 1) / rowsPerStrip;
+    const std::uint32_t entries = 9;
+    const std::uint32_t bitsAt = 8 + 2 + 12 * entries + 4;
+    const std::uint32_t offsetsAt = bitsAt + 6;
+    const std::uint32_t countsAt = offsetsAt + 4 * strips;
+    const std::uint32_t pixelsAt = countsAt + 4 * strips;
+    const std::uint32_t stripBytes = 3 * rgb.width * rowsPerStrip;
+    Bytes out{'I', 'I', 42, 0};
+    add32(out, 8);
+    add16(out, entries);
+    const auto entry = [&](std::uint32_t tag, std::uint32_t type, std::uint32_t count, std::uint32_t value) {
+        add16(out, tag);
+        add16(out, type);
+        add32(out, count);
+        if (type == 3 && count == 1) {
+            add16(out, value);
+            add16(out, 0);
+        } else {
+            add32(out, value);
+        }
+    };
+    entry(256, 4, 1, rgb.width);
+    entry(257, 4, 1, rgb.height);
+    entry(258, 3, 3, bitsAt);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 2);
+    entry(273, 4, strips, strips == 1 ? pixelsAt : offsetsAt);
+    entry(277, 3, 1, 3);
+    entry(278, 4, 1, rowsPerStrip);
+    entry(279, 4, strips, strips == 1 ? static_cast<std::uint32_t>(rgb.samples.size()) : countsAt);
+    add32(out, 0);
+    for (int i = 0; i < 3; ++i) add16(out, 8);
+    for (std::uint32_t i = 0; i < strips; ++i) add32(out, pixelsAt + i * stripBytes);
+    for (std::uint32_t i = 0; i < strips; ++i)
+        add32(out, std::min<std::uint32_t>(stripBytes, static_cast<std::uint32_t>(rgb.samples.size()) - i * stripBytes));
+    out.insert(out.end(), rgb.samples.begin(), rgb.samples.end());
+    return out;
+}
+
 Bytes firstBytes(const Bytes& bytes, std::size_t count) {
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(count, bytes.size())));
 }

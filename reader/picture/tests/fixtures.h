@@ -57,6 +57,10 @@ Bytes withJpegExif(const Bytes& jpeg, const Bytes& exif);
 // own before them.
 Bytes animatedPng(int frames, bool defaultIsFrame, std::uint32_t width = 4, std::uint32_t height = 3);
 
+// An uncompressed RGB TIFF of the samples with its directory before the pixels, as scanners
+// write them, in strips of `rowsPerStrip` rows.
+Bytes tiffWithDirectoryFirst(const Pixels& rgb, int rowsPerStrip);
+
 Bytes firstBytes(const Bytes& bytes, std::size_t count);
 
 }  // namespace reader::testing

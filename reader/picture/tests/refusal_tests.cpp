@@ -120,12 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"pngWithoutItsEnd", allBut(encode(photo, ".png"), 12), 3, notComplete},
         Refusal{"gif", cut(encode(photo, ".gif"), 0.5), 3, notComplete},
         Refusal{"cmykJpeg", allBut(encode(cmyk(photo), ".jpg", {.cmyk = true}), 400), 3, notComplete},
+        Refusal{"tiffInStrips", cut(tiffWithDirectoryFirst(photo, 8), 0.5), 3, notComplete},
         // Cut before any image data: nothing to show.
         Refusal{"jpegHeader", firstBytes(encode(photo, ".jpg"), 120), 2, ""},
         Refusal{"pngHeader", firstBytes(encode(photo, ".png"), 20), 2, ""},
         Refusal{"webp", cut(encode(photo, ".webp"), 0.5), 2, ""},
-        Refusal{"tiff", firstBytes(encode(photo, ".tif"), 100), 2, ""}),
+        Refusal{"tiff", firstBytes(encode(photo, ".tif"), 100), 2, ""},
+        Refusal{"tiffBeforeItsPixels", firstBytes(tiffWithDirectoryFirst(photo, 8), 300), 2, ""},
+        // libtiff gives no row of a strip that the file does not hold whole.
+        Refusal{"tiffInOneStrip", cut(tiffWithDirectoryFirst(photo, 64), 0.5), 2, ""}),
     nameOf);
+
+TEST(CutFiles, TheTiffThatIsCutIsReadWhole) {
+    const Result result = picture(readPicture(tiffWithDirectoryFirst(photo, 8)));
+    ASSERT_EQ(result.width, 64u);
+    EXPECT_EQ(result.rgb, photo.samples);
+}
 
 // Everything that is no picture here, including what libvips could read.
 Bytes vipsWrites(const char* suffix) { return encode(Pixels::filled(4, 4, {1, 2, 3}), suffix); }
