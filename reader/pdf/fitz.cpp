@@ -1,5 +1,13 @@
 #include "fitz.h"
 
+#include "frame.h"
+#include "refusals.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
 namespace reader::paper {
 
 namespace {
@@ -7,17 +15,90 @@ namespace {
 // MuPDF would otherwise print its warnings and errors on standard error.
 void quiet(void*, const char*) {}
 
+// MuPDF's memory, over all its contexts, may fill their stores and 2 GiB beyond them. A document
+// that needs more is refused on the spot: MuPDF itself would leave out what it cannot allocate
+// and go on drawing, and the result would be read with parts missing.
+constexpr std::size_t working = std::size_t{2} << 30;
+std::atomic<std::size_t> stores{0};
+std::atomic<std::size_t> used{0};
+
+// Each block carries its size, so that the total can be kept.
+struct alignas(std::max_align_t) Header final {
+    std::size_t size;
+};
+
+void account(std::size_t more) {
+    if (used.fetch_add(more) + more > stores.load() + working) {
+        stop(notFollowed);
+    }
+}
+
+void* take(void*, std::size_t size) {
+    if (size > SIZE_MAX / 2) {
+        return nullptr;
+    }
+    account(size);
+    auto* block = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+    if (block == nullptr) {
+        used -= size;
+        return nullptr;
+    }
+    block->size = size;
+    return block + 1;
+}
+
+void* retake(void*, void* old, std::size_t size) {
+    if (old == nullptr) {
+        return take(nullptr, size);
+    }
+    if (size > SIZE_MAX / 2) {
+        return nullptr;
+    }
+    Header* block = static_cast<Header*>(old) - 1;
+    const std::size_t before = block->size;
+    if (size > before) {
+        account(size - before);
+    }
+    auto* moved = static_cast<Header*>(std::realloc(block, sizeof(Header) + size));
+    if (moved == nullptr) {
+        if (size > before) {
+            used -= size - before;
+        }
+        return nullptr;
+    }
+    if (size < before) {
+        used -= before - size;
+    }
+    moved->size = size;
+    return moved + 1;
+}
+
+void give(void*, void* pointer) {
+    if (pointer == nullptr) {
+        return;
+    }
+    Header* block = static_cast<Header*>(pointer) - 1;
+    used -= block->size;
+    std::free(block);
+}
+
+const fz_alloc_context bounded{nullptr, take, retake, give};
+
 }  // namespace
 
-Fitz::Fitz(std::size_t store) {
-    own = fz_new_context(nullptr, nullptr, store);
+Fitz::Fitz(std::size_t store) : store(store) {
+    stores += store;
+    own = fz_new_context(&bounded, nullptr, store);
     if (own != nullptr) {
         fz_set_warning_callback(own, quiet, nullptr);
         fz_set_error_callback(own, quiet, nullptr);
     }
 }
 
-Fitz::~Fitz() { fz_drop_context(own); }
+Fitz::~Fitz() {
+    fz_drop_context(own);
+    stores -= store;
+}
 
 Document open(fz_context* context, std::span<const std::uint8_t> bytes) {
     fz_stream* stream = nullptr;

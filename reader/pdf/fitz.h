@@ -10,10 +10,11 @@
 // destructor and no C++ exception ever crosses one, and they report failure by their result.
 namespace reader::paper {
 
-// A MuPDF context of its own, with every warning and error kept quiet. Each thread that reads
-// pages has one and shares nothing with the others: MuPDF's cloned contexts share an allocator,
-// a store and a glyph cache behind locks, and on text pages those locks cost more than the
-// threads gain.
+// A MuPDF context of its own, with every warning and error kept quiet, and its memory counted
+// with that of the others: together they may fill their stores and 2 GiB beyond them, and a
+// document that needs more ends the process through `stop`. Each thread that reads pages has
+// one and shares nothing with the others: MuPDF's cloned contexts share an allocator, a store
+// and a glyph cache behind locks, and on text pages those locks cost more than the threads gain.
 class Fitz final {
 public:
     explicit Fitz(std::size_t store = FZ_STORE_DEFAULT);
@@ -25,6 +26,7 @@ public:
     fz_context* context() const { return own; }
 
 private:
+    std::size_t store;
     fz_context* own = nullptr;
 };
 

@@ -2,6 +2,7 @@
 #include "fitz.h"
 #include "info.h"
 #include "pages.h"
+#include "refusals.h"
 #include "second.h"
 
 #include <nlohmann/json.hpp>
@@ -12,11 +13,10 @@ namespace reader {
 
 namespace {
 
-constexpr std::string_view lockedWords = "The PDF is locked with a password.";
-constexpr std::string_view tooManyPages = "The PDF has more pages than this check will compare.";
-constexpr std::string_view tooManyNotes =
-    "The PDF has more notes and links than this check will compare.";
-constexpr std::string_view notFollowed = "The PDF is built in a way this check will not follow.";
+using paper::lockedWords;
+using paper::notFollowed;
+using paper::tooManyNotes;
+using paper::tooManyPages;
 
 // Takes the pages in order, as one thread reading them one after another would meet them: on
 // each page the media box, then the scan, then the running note total, then the rest.

@@ -100,5 +100,26 @@ TEST(DecodedSize, AnImageThatDecodesHugelyIsDrawnWithinTheMemoryBound) {
     }
 }
 
+// MuPDF reads a whole embedded font into memory: one that decodes to gigabytes ends the reading
+// with the sentence once MuPDF's memory passes its bound.
+TEST(DecodedSize, AFontThatDecodesToGigabytesIsRefused) {
+    // Three gibibytes, compressed once: MuPDF gives up on its own on data compressed twice over.
+    const std::string font =
+        flateStream("/Length1 1000", inflating(std::string(mebibyte, '\0'), 3072));
+    const std::string fontDictionary =
+        "<< /Type /Font /Subtype /TrueType /BaseFont /Huge /FirstChar 32 /LastChar 32 "
+        "/Widths [500] /FontDescriptor 7 0 R >>";
+    const std::string descriptor =
+        "<< /Type /FontDescriptor /FontName /Huge /Flags 32 /FontBBox [0 0 1000 1000] "
+        "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 8 0 R >>";
+    const Outcome outcome = readPdfWithin(
+        onePage(flateStream("", deflated("BT /Huge 12 Tf 72 700 Td (Hello) Tj ET")),
+                "<< /Font << /Huge 6 0 R >> >>", {fontDictionary, descriptor, font}),
+        4096 * mebibyte);
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_EQ(outcome.err, notFollowed);
+    EXPECT_EQ(outcome.out, "");
+}
+
 }  // namespace
 }  // namespace reader::testing
