@@ -348,14 +348,22 @@ Json::Value::Iterator Json::Value::end() const {
     return {json_, node().next};
 }
 
+bool Json::Object::isKey(quint32 at, QLatin1StringView key) const {
+    const Node& name = json_->nodes_[at];
+    if (name.kind == Kind::escapedString) {
+        return Value(json_, at).toString() == key;
+    }
+    // Most names differ from the key in length or in their first byte, which settles it cheaply.
+    const qsizetype size = name.end - name.begin;
+    const char* const bytes = json_->text_.data() + name.begin;
+    return size == key.size() && (size == 0 || (bytes[0] == key[0] && std::memcmp(bytes, key.data(), size) == 0));
+}
+
 std::optional<Json::Value> Json::Object::value(QLatin1StringView key) const {
     const std::vector<Node>& nodes = json_->nodes_;
     std::optional<Value> found;
     for (quint32 at = at_ + 1; at < nodes[at_].next; at = nodes[at + 1].next) {
-        const Node& name = nodes[at];
-        const bool same = name.kind == Kind::string ? Value(json_, at).bytes() == QByteArrayView(key.data(), key.size())
-                                                    : Value(json_, at).toString() == key;
-        if (same) {
+        if (isKey(at, key)) {
             found = Value(json_, at + 1);
         }
     }

@@ -104,6 +104,9 @@ private:
 
     Object(const Json* json, quint32 at) : json_(json), at_(at) {}
 
+    // Whether the name node at `at` reads as `key`.
+    bool isKey(quint32 at, QLatin1StringView key) const;
+
     const Json* json_;
     quint32 at_;
 };

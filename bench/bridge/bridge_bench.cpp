@@ -2,6 +2,7 @@
 // line by line and nothing else), and how long each progress report holds the main thread.
 
 #include "core.h"
+#include "decoding.h"
 #include "json.h"
 #include "fd.h"
 #include "process.h"
@@ -125,8 +126,31 @@ void parse(benchmark::State& state) {
     state.SetItemsProcessed(answers);
 }
 
+// The floor plus parsing and decoding every answer into the list a check gives, on this thread
+// alone: what the records cost whatever carries them.
+void records(benchmark::State& state) {
+    qsizetype answers = 0;
+    for (auto _ : state) {
+        QList<Answer> decoded;
+        decoded.reserve(answersPrinted);
+        readLines([&](QByteArrayView line) {
+            const std::optional<Json> json = Json::parse(line);
+            const std::optional<Line> envelope = fromObject<Line>(json->object());
+            if (!envelope->files && !envelope->done) {
+                decoded.append(*fromObject<Answer>(json->object()));
+            }
+        });
+        answers += decoded.size();
+        state.PauseTiming();
+        decoded = {};
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(answers);
+}
+
 BENCHMARK(floor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(parse)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(records)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(check)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }  // namespace
