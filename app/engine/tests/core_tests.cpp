@@ -25,22 +25,8 @@ QString words(const Result<Desk>& result) {
     return result.ok() ? QStringLiteral("(a desk)") : sentence(result.failure());
 }
 
-// Waits, without a deadline that a slow machine could miss, for something another process does.
-template <class Condition>
-bool eventually(Condition condition) {
-    QDeadlineTimer deadline(60'000);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 qint64 startedEngine() {
-    EXPECT_TRUE(eventually([] { return fake::pid() != 0; }));
+    EXPECT_TRUE(fake::eventually([] { return fake::pid() != 0; }));
     return fake::pid();
 }
 
@@ -52,7 +38,7 @@ struct Pending {
     Call call;
 
     Result<T> wait() {
-        EXPECT_TRUE(eventually([this] { return outcome.has_value(); }));
+        EXPECT_TRUE(fake::eventually([this] { return outcome.has_value(); }));
         return std::move(*outcome);
     }
 };
@@ -191,7 +177,7 @@ TEST(Lines, ALineThatNeverEndsFailsInsteadOfGrowing) {
     fake::printsEndlessLine();
     EXPECT_EQ(words(state()), Core::nothing().words);
     const qint64 engine = fake::pid();
-    EXPECT_TRUE(eventually([engine] { return fake::gone(engine); }));
+    EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
 }
 
 TEST(Launch, AnEngineThatCannotRunGivesTheGenericSentence) {
@@ -209,13 +195,13 @@ TEST(Engines, AreReapedWhicheverWayTheCallEnds) {
     fake::prints({desk});
     EXPECT_TRUE(state().ok());
     qint64 engine = fake::pid();
-    EXPECT_TRUE(eventually([engine] { return fake::gone(engine); }));
+    EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
 
     // An engine that keeps running after a bad line is terminated, then reaped.
     fake::stalls({"bad"});
     EXPECT_EQ(words(state()), Core::nothing().words);
     engine = fake::pid();
-    EXPECT_TRUE(eventually([engine] { return fake::gone(engine); }));
+    EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
 }
 
 TEST(Cancel, TerminatesASilentEngineAtOnce) {
@@ -227,7 +213,7 @@ TEST(Cancel, TerminatesASilentEngineAtOnce) {
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(isCancelled(result.failure()));
     EXPECT_EQ(sentence(result.failure()), Core::nothing().words);
-    EXPECT_TRUE(eventually([engine] { return fake::gone(engine); }));
+    EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
     EXPECT_TRUE(pending->call.cancelled());
 }
 
@@ -262,7 +248,7 @@ TEST(Calls, DoNotWaitForEachOther) {
     for (int i = 0; i < 24; ++i) {
         stalled.push_back(pendingState());
     }
-    ASSERT_TRUE(eventually([] { return fake::started().size() == 24; }));
+    ASSERT_TRUE(fake::eventually([] { return fake::started().size() == 24; }));
 
     fake::prints({desk});
     EXPECT_TRUE(state().ok());
@@ -284,7 +270,7 @@ TEST(Calls, HandNothingToAReceiverThatIsGone) {
     // A second call through the same engine, awaited to the end, gives the first one time too.
     EXPECT_TRUE(state().ok());
     const qint64 engine = fake::pid();
-    EXPECT_TRUE(eventually([engine] { return fake::gone(engine); }));
+    EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(pending->outcome.has_value());
 }
@@ -295,7 +281,7 @@ TEST(Calls, TerminateAllEndsEveryRunningEngine) {
     const qint64 engine = startedEngine();
     Core::terminateAll();
     EXPECT_EQ(words(pending->wait()), Core::nothing().words);
-    EXPECT_TRUE(eventually([engine] { return fake::gone(engine); }));
+    EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "fake_engine.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -98,6 +101,13 @@ void stalls(const QList<QByteArray>& lines) {
     install({joined(lines), Then::stalls});
 }
 
+void floods(const QByteArray& output) {
+    QDir().mkpath(helpers());
+    const QString path = freshOutputPath();
+    write(path, output, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeScript("exec cat " + quoted(path) + "\n");
+}
+
 void printsHugeLine(qint64 bytes) {
     writeScript("head -c " + QByteArray::number(bytes) + " /dev/zero | tr '\\000' x\n");
 }
@@ -159,6 +169,18 @@ qint64 pid() {
 
 bool gone(qint64 pid) {
     return !QFileInfo::exists(QString("/proc/%1").arg(pid));
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(60'000);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 }  // namespace fake

@@ -65,6 +65,9 @@ void install(const Script& script);
 void prints(const QList<QByteArray>& lines, int status = 0);
 // Prints each line followed by a line feed, then waits until it is terminated.
 void stalls(const QList<QByteArray>& lines = {});
+// Prints `output` from the engine's own process and exits, so that killing the engine cuts the
+// output wherever the writing has got to.
+void floods(const QByteArray& output);
 // Prints `bytes` bytes of "x" with no line feed, then exits.
 void printsHugeLine(qint64 bytes);
 // Prints "x" without end and never a line feed.
@@ -86,6 +89,10 @@ QList<qint64> started();
 qint64 pid();
 // Whether process `pid` is gone altogether: ended and reaped, so not even a zombie is left.
 bool gone(qint64 pid);
+
+// Waits, handling events, for something another process or thread does; false when it has not
+// happened after a minute, a deadline no slow machine should miss.
+bool eventually(const std::function<bool()>& condition);
 
 // Starts a Core call with a receiver of its own and runs the event loop until `done` is called.
 template <class T>

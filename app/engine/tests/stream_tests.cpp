@@ -1,3 +1,4 @@
+#include "check_helpers.h"
 #include "core.h"
 #include "fake_engine.h"
 #include "relay.h"
@@ -10,70 +11,7 @@
 
 namespace {
 
-QByteArray listed(const QStringList& files) {
-    QByteArray line = R"({"files":[)";
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        line += (i ? "," : "") + ('"' + files[i].toUtf8() + '"');
-    }
-    return line + "]}";
-}
-
-QByteArray verified(const QString& file) {
-    return R"({"file":")" + file.toUtf8() + R"(","name":"n","status":"VERIFIED","ok":true,"label":"Verified","reason":"R"})";
-}
-
-QByteArray changed(const QString& file) {
-    return R"({"file":")" + file.toUtf8() + R"(","name":"n","status":"CHANGED","ok":false,"label":"Changed","reason":"R"})";
-}
-
-const QByteArray finished = R"({"done":true,"summary":"2 files are what their seals say."})";
-const QString stoppedEarly = "The check stopped early";
-
-struct Report {
-    int done;
-    int total;
-    bool onMainThread;
-    bool operator==(const Report&) const = default;
-};
-
-struct Checking {
-    Result<Core::Checked> result;
-    QList<Report> reports;
-};
-
-Checking check(const QStringList& files) {
-    QList<Report> reports;
-    Result<Core::Checked> result = fake::await<Core::Checked>([&](QObject* receiver, Core::Done<Core::Checked> done) {
-        return Core::check(
-            files,
-            [&](int accepted, int total) {
-                reports.append({accepted, total, QThread::currentThread() == QCoreApplication::instance()->thread()});
-            },
-            receiver, done);
-    });
-    return {std::move(result), reports};
-}
-
-// Reports come on the main thread, never count backwards within one file list, and end with `last`.
-// Lines that arrive together may share one report, so the reports in between are not fixed.
-void expectReportsEndingWith(const QList<Report>& reports, Report last) {
-    ASSERT_FALSE(reports.isEmpty());
-    for (qsizetype i = 0; i < reports.size(); ++i) {
-        EXPECT_TRUE(reports[i].onMainThread);
-        if (i > 0 && reports[i].total == reports[i - 1].total) {
-            EXPECT_GE(reports[i].done, reports[i - 1].done);
-        }
-    }
-    EXPECT_EQ(reports.last(), last);
-}
-
-QStringList statuses(const Core::Checked& checked) {
-    QStringList result;
-    for (const Answer& answer : checked.answers) {
-        result << answer.file + ":" + answer.status;
-    }
-    return result;
-}
+using namespace checks;
 
 Result<QList<Sealed>> seal(const QStringList& files, const std::optional<QString>& what = std::nullopt) {
     return fake::await<QList<Sealed>>([&](QObject* receiver, Core::Done<QList<Sealed>> done) {
