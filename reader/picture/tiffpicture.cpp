@@ -72,7 +72,8 @@ std::optional<ColourMatch> colourMatch(TIFF* tiff, int channels, bool deep) {
                                     {.channels = channels, .deep = deep});
 }
 
-constexpr std::int64_t band = 16;
+// Pixels decoded at a time: enough for the matching to be shared out over a few threads.
+constexpr std::int64_t bandPixels = 1 << 18;
 
 }  // namespace
 
@@ -121,6 +122,7 @@ std::optional<Canvas> tiffPicture(Content content) {
         return canvas;
     }
 
+    const std::int64_t band = std::max<std::int64_t>(16, bandPixels / header.width);
     std::array<std::vector<std::uint8_t>, 2> bands{std::vector<std::uint8_t>(rowBytes * band),
                                                    std::vector<std::uint8_t>(rowBytes * band)};
     std::vector<std::uint8_t> srgb(3 * header.width * band);
