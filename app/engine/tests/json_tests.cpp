@@ -70,7 +70,9 @@ TEST(Json, ReadsValuesAsTheyWereWritten) {
     EXPECT_FALSE(object.value(QLatin1StringView("Plain")));
 
     QStringList kinds;
-    for (const Json::Value item : *object.value(QLatin1StringView("list"))) {
+    const std::optional<Json::Value> list = object.value(QLatin1StringView("list"));
+    ASSERT_TRUE(list);
+    for (const Json::Value item : *list) {
         kinds << (item.isString() ? item.toString() : item.isNull() ? "null" : item.isArray() ? "array" : "?");
     }
     EXPECT_EQ(kinds, QStringList({"x", "null", "array"}));
