@@ -1,34 +1,21 @@
 #include "fake_engine.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
 
 const QByteArray desk = R"({"mode":"ready","practice":false,"canCheck":true,"canSeal":true})";
 
-bool eventually(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(60'000);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
-}
+using fake::eventually;
 
 // Tolvane, from this test's bundle, so the engine it starts is the fake one, with a runtime
 // folder of the test's own.

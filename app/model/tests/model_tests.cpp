@@ -3,8 +3,6 @@
 #include "fake_engine.h"
 #include "model.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,11 +11,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
@@ -137,18 +132,7 @@ QByteArray quoted(const QByteArray& text) {
     return "'" + text + "'";
 }
 
-// Waits, with no deadline a slow machine could miss, for what the engine and the model do.
-bool eventually(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(60'000);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
-}
+using fake::eventually;
 
 qint64 startedEngine() {
     EXPECT_TRUE(eventually([] { return fake::pid() != 0; }));

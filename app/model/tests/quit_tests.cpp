@@ -4,13 +4,9 @@
 #include "tolvane.h"
 #include "window.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
@@ -20,17 +16,7 @@ struct NoDesktop final : Desktop {
     std::optional<QList<QUrl>> chooseFiles(bool, const QString&) override { return std::nullopt; }
 };
 
-bool eventually(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(60'000);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
-}
+using fake::eventually;
 
 bool allGone(const QList<qint64>& pids) {
     return std::all_of(pids.begin(), pids.end(), fake::gone);
