@@ -86,6 +86,23 @@ TEST(Json, ReadsValuesAsTheyWereWritten) {
     EXPECT_FALSE(object.value(QLatin1StringView("deep")));
 }
 
+TEST(Json, ARepeatedKeyMeansItsLastValueHoweverItIsSpelled) {
+    const QList<std::pair<QByteArray, QString>> cases = {
+        {R"({"file":"a","name":"n","file":"b"})", "b"},
+        {R"({"file":"a","\u0066ile":"b"})", "b"},
+        {R"({"\u0066ile":"a","file":"b"})", "b"},
+        {R"({"\u0066ile":"a","name":"n"})", "a"},
+    };
+    for (const auto& [text, last] : cases) {
+        const std::optional<Json> json = Json::parse(text);
+        ASSERT_TRUE(json) << text.toStdString();
+        const std::optional<Json::Value> file = json->object().value(QLatin1StringView("file"));
+        ASSERT_TRUE(file) << text.toStdString();
+        EXPECT_EQ(file->toString(), last) << text.toStdString();
+        EXPECT_FALSE(json->object().value(QLatin1StringView("status"))) << text.toStdString();
+    }
+}
+
 TEST(Json, NestingStopsAtTheLimitWhateverTheLength) {
     const auto nested = [](qsizetype depth) {
         return "{\"a\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
