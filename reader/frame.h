@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -28,6 +29,10 @@ extern std::int64_t streams;
 
 // Ends with status 2 and no words: the content cannot be read as asked.
 [[noreturn]] void unreadable();
+
+// From now on, lets the memory held through operator new grow by at most more bytes beyond what
+// it holds now; an allocation past that ends the process through stop(sentence).
+void boundMemory(std::size_t more, std::string_view sentence);
 
 // Writes the whole result to standard output (retrying short writes) and returns; a failed write
 // ends with status 2.

@@ -53,6 +53,9 @@ nlohmann::json pageList(paper::Pages& pages) {
 }  // namespace
 
 void pdf(Content content) {
+    // Beyond the content, the C++ side (QPDF's parse, the scan, the JSON) may hold 2 GiB: a few
+    // kilobytes of compressed object streams can otherwise make QPDF hold gigabytes.
+    boundMemory(std::size_t{2} << 30, notFollowed);
     const paper::Fitz fitz;
     fz_context* context = fitz.context();
     if (context == nullptr) {

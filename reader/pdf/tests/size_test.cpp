@@ -100,6 +100,60 @@ TEST(DecodedSize, AnImageThatDecodesHugelyIsDrawnWithinTheMemoryBound) {
     }
 }
 
+// A one-page PDF whose image object (5) sits in an object stream (6) that decodes to the object
+// and then two gibibytes of white space; the cross-references are a stream too (7).
+std::string hugeObjectStream() {
+    std::string piece = "5 0 << /Type /XObject /Subtype /Image /Width 1 /Height 1 "
+                        "/ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 >>";
+    piece.resize(mebibyte, ' ');
+    const std::string packed = deflated(inflating(piece, 2048));
+    const std::string bodies[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+        "/Resources << /XObject << /Im 5 0 R >> >> /Contents 4 0 R >>",
+        "<< /Length 6 >>\nstream\n/Im Do\nendstream",
+        "",
+        "<< /Type /ObjStm /N 1 /First 4 /Filter [/FlateDecode /FlateDecode] /Length " +
+            std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream",
+    };
+    std::string out = "%PDF-1.7\n";
+    // Rows of the cross-reference stream: type (1 byte), offset or stream (4), index (1).
+    std::string rows("\0\0\0\0\0\0", 6);
+    const auto row = [&rows](char type, std::size_t field, char index) {
+        rows += type;
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            rows += static_cast<char>((field >> shift) & 0xff);
+        }
+        rows += index;
+    };
+    for (int number = 1; number <= 6; ++number) {
+        if (number == 5) {
+            row(2, 6, 0);
+            continue;
+        }
+        row(1, out.size(), 0);
+        out += std::to_string(number) + " 0 obj\n" + bodies[number - 1] + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    row(1, xref, 0);
+    out += "7 0 obj\n<< /Type /XRef /Size 8 /W [1 4 1] /Root 1 0 R /Length " +
+           std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\n" +
+           "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+// The second reader holds a whole object stream in memory: beyond the bound the document is
+// refused, where it would otherwise hold gigabytes for a file of a few kilobytes.
+TEST(DecodedSize, AnObjectStreamThatDecodesToGigabytesIsRefused) {
+    const std::string document = hugeObjectStream();
+    ASSERT_LT(document.size(), 64 * 1024u);
+    const Outcome outcome = readPdfWithin(document, 4096 * mebibyte);
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_EQ(outcome.err, notFollowed);
+    EXPECT_EQ(outcome.out, "");
+}
+
 // MuPDF reads a whole embedded font into memory: one that decodes to gigabytes ends the reading
 // with the sentence once MuPDF's memory passes its bound.
 TEST(DecodedSize, AFontThatDecodesToGigabytesIsRefused) {
