@@ -24,6 +24,9 @@ void stop(std::string_view message) { throw standin::Ended{standin::Ended::Kind:
 
 void unreadable() { throw standin::Ended{standin::Ended::Kind::unreadable, {}}; }
 
+// libFuzzer's own limit on memory stands in for the frame's bound.
+void boundMemory(std::size_t, std::string_view) {}
+
 void writeResult(std::span<const std::uint8_t> bytes) { written.insert(written.end(), bytes.begin(), bytes.end()); }
 
 namespace standin {
