@@ -16,6 +16,8 @@ extern char** environ;
 
 namespace {
 
+constexpr int pipeSize = 1024 * 1024;
+
 // The engines that have not been reaped yet, and whether the application is closing, when an
 // engine that a worker thread starts late must end at once. Never destroyed, since worker
 // threads may still use it while the application exits.
@@ -79,6 +81,9 @@ std::optional<Process::Started> Process::start(const QString& program, const QSt
     if (!output) {
         return std::nullopt;
     }
+    // A roomier pipe lets an engine that prints fast run ahead instead of waking the reader for
+    // every few lines. Where the system allows less, the usual size does as well.
+    ::fcntl(output->read.get(), F_SETPIPE_SZ, pipeSize);
 
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> encoded{path};

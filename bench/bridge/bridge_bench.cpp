@@ -37,6 +37,8 @@ public:
         const qint64 took = timer.nsecsElapsed();
         if (reporting) {
             longestReport = std::max(longestReport, took);
+            ++reports;
+            reportsOver1ms += took > 1'000'000;
         } else if (event->type() == QEvent::MetaCall) {
             longestOther = std::max(longestOther, took);
         }
@@ -46,6 +48,8 @@ public:
     bool reporting = false;
     qint64 longestReport = 0;
     qint64 longestOther = 0;
+    qint64 reports = 0;
+    qint64 reportsOver1ms = 0;
 };
 
 TimedApplication* application() {
@@ -59,6 +63,8 @@ void check(benchmark::State& state) {
     const Core::Progress progress = [](int, int) { application()->reporting = true; };
     application()->longestReport = 0;
     application()->longestOther = 0;
+    application()->reports = 0;
+    application()->reportsOver1ms = 0;
     qsizetype answers = 0;
     qint64 dropping = 0;
     for (auto _ : state) {
@@ -88,6 +94,8 @@ void check(benchmark::State& state) {
     state.counters["drop_ms"] = dropping / 1e6 / double(state.iterations());
     state.counters["longest_report_us"] = application()->longestReport / 1000.0;
     state.counters["longest_done_us"] = application()->longestOther / 1000.0;
+    state.counters["reports_per_check"] = application()->reports / double(state.iterations());
+    state.counters["reports_over_1ms"] = double(application()->reportsOver1ms);
 }
 
 // Reads the engine's output line by line with the C library, handing each line to `each`.
