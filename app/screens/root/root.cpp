@@ -348,15 +348,8 @@ bool hasFiles(const QMimeData* data) {
 
 }  // namespace
 
-void Root::dragEnterEvent(QDragEnterEvent* event) {
-    const bool take = hasFiles(event->mimeData()) && takesDrops(m_);
-    setOver(take);
-    if (take) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
+// A drag that comes in is weighed as one that moves.
+void Root::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void Root::dragMoveEvent(QDragMoveEvent* event) {
     const bool take = hasFiles(event->mimeData()) && takesDrops(m_);
