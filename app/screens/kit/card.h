@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pointer_over.h"
+
 #include <QAbstractButton>
 #include <QString>
 
@@ -12,7 +14,7 @@ class Card final : public QAbstractButton {
 public:
     explicit Card(qreal radius, QWidget* parent = nullptr);
 
-    bool over() const { return over_; }
+    bool over() const { return pointer_.over(); }
     QString value() const { return value_; }
     void setValue(const QString& value);
 
@@ -25,9 +27,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void setOver(bool over);
-
     qreal radius_;
-    bool over_ = false;
+    PointerOver pointer_;
     QString value_;
 };

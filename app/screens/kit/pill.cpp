@@ -1,12 +1,12 @@
 #include "pill.h"
 
+#include "focus_ring.h"
 #include "font.h"
 #include "motion.h"
 #include "palette.h"
 #include "shape.h"
 
 #include <QEasingCurve>
-#include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QShortcut>
@@ -31,7 +31,8 @@ QColor mix(const QColor& from, const QColor& to, qreal t) {
 }  // namespace
 
 Pill::Pill(const QString& label, Kind kind, QWidget* parent)
-    : QAbstractButton(parent), kind_(kind), fade_(new QVariantAnimation(this)) {
+    : QAbstractButton(parent), kind_(kind), fade_(new QVariantAnimation(this)),
+      pointer_([this](const QPoint& pos) { return hitButton(pos); }, [this] { fadeHover(); }) {
     setText(label);
     setFont(Font::inter(15, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -113,45 +114,19 @@ void Pill::paintEvent(QPaintEvent*) {
     painter.setPen(main ? QColor(Qt::white) : Palette::ink());
     painter.setFont(font());
     painter.drawText(whole, Qt::AlignCenter | Qt::TextSingleLine, text());
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setOpacity(1);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Palette::brand(), 2));
-        painter.drawPath(Shape::capsule(Shape::inside(whole, 2)));
-    }
+    FocusRing::paintCapsule(painter, *this, whole);
 }
 
 bool Pill::hitButton(const QPoint& pos) const { return Shape::capsule(rect()).contains(pos); }
 
 bool Pill::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Enter:
-    case QEvent::HoverEnter:
-    case QEvent::HoverMove:
-        setOver(hitButton(static_cast<QSinglePointEvent*>(event)->position().toPoint()));
-        break;
-    case QEvent::Leave:
-    case QEvent::HoverLeave:
-        setOver(false);
-        break;
-    default:
-        break;
-    }
+    pointer_.follow(event);
     return QAbstractButton::event(event);
 }
 
-void Pill::mouseMoveEvent(QMouseEvent* event) {
-    setOver(hitButton(event->position().toPoint()));
-    QAbstractButton::mouseMoveEvent(event);
-}
-
-void Pill::setOver(bool over) {
-    if (over == over_) {
-        return;
-    }
-    over_ = over;
+void Pill::fadeHover() {
     fade_->stop();
     fade_->setStartValue(hover_);
-    fade_->setEndValue(over ? 1.0 : 0.0);
+    fade_->setEndValue(over() ? 1.0 : 0.0);
     fade_->start();
 }

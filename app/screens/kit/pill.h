@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pointer_over.h"
+
 #include <QAbstractButton>
 #include <QKeySequence>
 #include <QList>
@@ -29,7 +31,7 @@ public:
 
     // The hover fill's progress, 0 away to 1 over; it eases towards `over`.
     qreal hover() const { return hover_; }
-    bool over() const { return over_; }
+    bool over() const { return pointer_.over(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -38,15 +40,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
     bool event(QEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void setOver(bool over);
+    void fadeHover();
 
     Kind kind_;
-    bool over_ = false;
     qreal hover_ = 0;
     QVariantAnimation* fade_;
+    PointerOver pointer_;
     QList<QObject*> defaultKeys_;
     QList<QObject*> cancelKeys_;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pointer_over.h"
+
 #include <QAbstractButton>
 #include <QString>
 
@@ -10,7 +12,7 @@ class Quiet final : public QAbstractButton {
 public:
     explicit Quiet(const QString& label, QWidget* parent = nullptr);
 
-    bool over() const { return over_; }
+    bool over() const { return pointer_.over(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -19,10 +21,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
     bool event(QEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void setOver(bool over);
-
-    bool over_ = false;
+    PointerOver pointer_;
 };

@@ -1,6 +1,7 @@
 #include "tabs.h"
 
 #include "access.h"
+#include "focus_ring.h"
 #include "palette.h"
 #include "shadow.h"
 #include "shape.h"
@@ -34,11 +35,7 @@ void Tab::paintEvent(QPaintEvent*) {
     painter.setPen(Looks::tab(isChecked() ? Palette::ink() : Palette::ink2()).colour);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Palette::brand(), 2));
-        painter.drawPath(Shape::capsule(Shape::inside(rect(), 2)));
-    }
+    FocusRing::paintCapsule(painter, *this, rect());
 }
 
 bool Tab::hitButton(const QPoint& pos) const { return Shape::capsule(rect()).contains(pos); }

@@ -1,3 +1,4 @@
+#include "kit/card.h"
 #include "kit/field.h"
 #include "kit/font.h"
 #include "kit/heading.h"
@@ -6,6 +7,7 @@
 #include "kit/panel.h"
 #include "kit/pill.h"
 #include "kit/quiet.h"
+#include "kit/tabs.h"
 #include "kit/text.h"
 #include "kit/trouble2.h"
 #include "screen_world.h"
@@ -183,6 +185,75 @@ TEST(Quiet, IsThirtyTwoHighWithASoftCapsuleOnlyUnderThePointer) {
     QCoreApplication::sendEvent(quiet, &enter);
     EXPECT_TRUE(quiet->over());
     EXPECT_PRED2(nearly, pixel(*quiet, middleTop), Palette::soft());
+}
+
+// Moves the pointer onto a button's bounding corner, which lies outside its face, then onto its
+// middle, then presses there and drags off and back.
+template <class B>
+void expectFollowsTheFace(B* button) {
+    const QPoint middle(button->width() / 2, button->height() / 2);
+    QTest::mouseMove(button, QPoint(1, 1));
+    EXPECT_FALSE(button->over());
+    QTest::mouseMove(button, middle);
+    EXPECT_TRUE(button->over());
+    QTest::mousePress(button, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(button, QPoint(button->width() + 50, button->height() + 50));
+    EXPECT_FALSE(button->over());
+    EXPECT_FALSE(button->isDown());
+    QTest::mouseMove(button, middle);
+    EXPECT_TRUE(button->over());
+    QTest::mouseRelease(button, Qt::LeftButton, {}, middle);
+}
+
+TEST(Buttons, AreOverOnlyWhileThePointerIsOnTheirFaceEvenDuringAPress) {
+    {
+        Stage stage;
+        expectFollowsTheFace(stage.hold(new Pill("Open the file"), 600, 300));
+    }
+    {
+        Stage stage;
+        expectFollowsTheFace(stage.hold(new Quiet("Show details"), 600, 300));
+    }
+    {
+        Stage stage;
+        auto* card = new Card(12);
+        card->setFixedSize(200, 60);
+        expectFollowsTheFace(stage.hold(card, 600, 300));
+    }
+}
+
+TEST(Buttons, ShowTheBrandRingOnlyWhenTheKeyboardBroughtTheFocus) {
+    const std::vector<std::pair<const char*, std::function<QAbstractButton*(Stage&)>>> makers = {
+        {"pill", [](Stage& stage) { return stage.hold(new Pill("Open the file")); }},
+        {"quiet", [](Stage& stage) { return stage.hold(new Quiet("Show details")); }},
+        {"card",
+         [](Stage& stage) {
+             auto* card = new Card(12);
+             card->setFixedSize(200, 60);
+             return stage.hold(card);
+         }},
+        {"tab",
+         [](Stage& stage) {
+             auto* tabs = stage.hold(new Tabs);
+             tabs->add("Check");
+             return tabs->tabs().first();
+         }},
+    };
+    for (const auto& [name, make] : makers) {
+        SCOPED_TRACE(name);
+        Stage stage;
+        QAbstractButton* button = make(stage);
+        stage.window.activateWindow();
+        waitFor([&] { return stage.window.isActiveWindow(); });
+        const QPoint topMiddle(button->width() / 2, 1);
+        button->setFocus(Qt::MouseFocusReason);
+        EXPECT_TRUE(button->hasFocus());
+        EXPECT_FALSE(nearly(pixel(*button, topMiddle), Palette::brand()));
+        button->clearFocus();
+        QTest::keyClick(&stage.window, Qt::Key_Tab);
+        EXPECT_TRUE(button->hasFocus());
+        EXPECT_PRED2(nearly, pixel(*button, topMiddle), Palette::brand());
+    }
 }
 
 TEST(Field, OutlineTurnsBrandTwoWideWithFocusAndBack) {
