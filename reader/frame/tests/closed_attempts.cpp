@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <linux/io_uring.h>
+#include <linux/keyctl.h>
 #include <linux/openat2.h>
 #include <linux/sched.h>
 #include <mqueue.h>
@@ -16,7 +17,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/ipc.h>
 #include <sys/mman.h>
+#include <sys/msg.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -144,6 +149,12 @@ void tryEverything(int writable) {
         {"setxattr", [&] { return setxattr(file, "user.tolvane", "x", 1, 0); }},
         {"fsetxattr", [&] { return fsetxattr(writable, "user.tolvane", "x", 1, 0); }},
         {"mq_open", [&] { return static_cast<long>(mq_open(queue().c_str(), O_CREAT | O_RDWR, 0600, nullptr)); }},
+        {"msgget", [&] { return static_cast<long>(msgget(IPC_PRIVATE, IPC_CREAT | 0600)); }},
+        {"shmget", [&] { return static_cast<long>(shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600)); }},
+        {"semget", [&] { return static_cast<long>(semget(IPC_PRIVATE, 1, IPC_CREAT | 0600)); }},
+        {"add_key", [&] {
+             return syscall(SYS_add_key, "user", "tolvane", "x", 1, KEY_SPEC_PROCESS_KEYRING);
+         }},
         {"io_uring_setup", [&] {
              io_uring_params parameters{};
              return syscall(SYS_io_uring_setup, 4, &parameters);
