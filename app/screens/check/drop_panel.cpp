@@ -55,5 +55,5 @@ void DropPanel::paintEvent(QPaintEvent*) {
     dashes.setMiterLimit(10);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(dashes);
-    painter.drawPath(Shape::rounded(Shape::inside(rect(), stroke), radius - stroke / 2));
+    painter.drawPath(Shape::roundedInside(rect(), radius, stroke));
 }

@@ -38,7 +38,7 @@ void Card::paintEvent(QPaintEvent*) {
     const bool ring = FocusRing::shows(*this);
     const qreal stroke = ring ? 2 : 1;
     painter.setPen(QPen(ring ? Palette::brand() : Palette::edge(), stroke));
-    painter.drawPath(Shape::rounded(Shape::inside(rect(), stroke), radius_ - stroke / 2));
+    painter.drawPath(Shape::roundedInside(rect(), radius_, stroke));
 }
 
 bool Card::hitButton(const QPoint& pos) const { return Shape::rounded(rect(), radius_).contains(pos); }

@@ -39,5 +39,5 @@ void InputBox::paintEvent(QPaintEvent*) {
     const qreal stroke = focused_ ? 2 : 1;
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(focused_ ? Palette::brand() : Palette::line2(), stroke));
-    painter.drawPath(Shape::rounded(Shape::inside(rect(), stroke), radius - stroke / 2));
+    painter.drawPath(Shape::roundedInside(rect(), radius, stroke));
 }

@@ -28,5 +28,5 @@ void Panel::paintEvent(QPaintEvent*) {
     painter.drawPath(Shape::rounded(rect(), radius));
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Palette::edge(), 1));
-    painter.drawPath(Shape::rounded(Shape::inside(rect(), 1), radius - 0.5));
+    painter.drawPath(Shape::roundedInside(rect(), radius, 1));
 }

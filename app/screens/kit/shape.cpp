@@ -51,4 +51,8 @@ QRectF inside(const QRectF& rect, qreal strokeWidth) {
     return rect.adjusted(half, half, -half, -half);
 }
 
+QPainterPath roundedInside(const QRectF& rect, qreal radius, qreal strokeWidth) {
+    return rounded(inside(rect, strokeWidth), radius - strokeWidth / 2);
+}
+
 }  // namespace Shape

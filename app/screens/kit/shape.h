@@ -12,5 +12,8 @@ QPainterPath rounded(const QRectF& rect, qreal radius);
 QPainterPath capsule(const QRectF& rect);
 // A shape's rectangle moved in by half a stroke, so that the stroke lies inside the shape.
 QRectF inside(const QRectF& rect, qreal strokeWidth);
+// rounded(rect, radius) moved in by half a stroke, its corners too, for an outline that lies
+// inside it.
+QPainterPath roundedInside(const QRectF& rect, qreal radius, qreal strokeWidth);
 
 }  // namespace Shape

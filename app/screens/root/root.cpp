@@ -126,7 +126,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Palette::brand(), highlightWidth));
-        painter.drawPath(Shape::rounded(Shape::inside(rect(), highlightWidth), highlightRadius - highlightWidth / 2));
+        painter.drawPath(Shape::roundedInside(rect(), highlightRadius, highlightWidth));
     }
 };
 
