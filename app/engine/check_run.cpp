@@ -19,7 +19,7 @@ std::optional<Failure> CheckRun::handle(const Output& output) {
         done_ = true;
         summary_ = line.summary.value_or(QString());
     }
-    unreported_ = true;
+    report();
     return std::nullopt;
 }
 
@@ -36,11 +36,10 @@ std::optional<Failure> CheckRun::accept(Json::Object object) {
     return std::nullopt;
 }
 
-void CheckRun::report() {
-    if (!progress_ || !unreported_) {
+void CheckRun::report() const {
+    if (!progress_) {
         return;
     }
-    unreported_ = false;
     relay_.post(
         [call = call_, progress = progress_, accepted = int(answers_.size()), total = int(names_.size())] {
             if (!call.cancelled()) {

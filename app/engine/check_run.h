@@ -16,18 +16,14 @@ class CheckRun final {
 public:
     CheckRun(const Call& call, const Relay& relay, const Progress& progress);
 
-    // Handles one line of the engine's output.
+    // Handles one line of the engine's output, then posts a progress report.
     std::optional<Failure> handle(const Output& output);
-    // Posts a progress report with the counts of this moment, unless nothing changed since the
-    // last one. Called whenever the lines that have arrived are all handled, so that a slow
-    // engine gets a report for every line and a flood one report per read, which the receiver
-    // handles at once however much the engine prints.
-    void report();
     // What the check gives once the run has ended, well or with `failure`.
     Result<Checked> result(const std::optional<Failure>& failure);
 
 private:
     std::optional<Failure> accept(Json::Object object);
+    void report() const;
     Checked stoppedEarly();
 
     const Call call_;
@@ -38,7 +34,6 @@ private:
     QList<Answer> answers_;
     QString summary_;
     bool done_ = false;
-    bool unreported_ = false;
 };
 
 }  // namespace Core

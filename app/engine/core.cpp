@@ -57,9 +57,8 @@ Call single(const QStringList& arguments, QObject* receiver, Done<R> done) {
 
 Result<Checked> checked(const Call& call, const Relay& relay, const QStringList& files, const Progress& progress) {
     CheckRun run(call, relay, progress);
-    const std::optional<Failure> failure = ask(
-        call, {QStringLiteral("check")}, files, [&run](const Output& output) { return run.handle(output); },
-        [&run] { run.report(); });
+    const std::optional<Failure> failure =
+        ask(call, {QStringLiteral("check")}, files, [&run](const Output& output) { return run.handle(output); });
     return run.result(failure);
 }
 

@@ -54,10 +54,6 @@ Lines::Next Lines::next() {
     }
 }
 
-bool Lines::holdsLine() const {
-    return std::memchr(buffer_.data() + scanned_, '\n', end_ - scanned_) != nullptr;
-}
-
 std::optional<Lines::Next> Lines::fill() {
     if (start_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);

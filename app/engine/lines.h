@@ -20,8 +20,6 @@ public:
     // Waits for the next line; after `line`, `line()` holds it until the next call.
     Next next();
     QByteArrayView line() const { return line_; }
-    // Whether the next line has arrived whole already, so that `next` can give it without waiting.
-    bool holdsLine() const;
 
 private:
     // Reads more of the output; the reason to stop when there is no more to look at.

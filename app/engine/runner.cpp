@@ -18,7 +18,7 @@ bool givesUp(const Output& output) {
     return output.line.error && !output.line.files && text.find(R"("file":)") == std::string_view::npos;
 }
 
-std::optional<Failure> read(const Call& call, int output, int wake, const Each& each, const CaughtUp& caughtUp) {
+std::optional<Failure> read(const Call& call, int output, int wake, const Each& each) {
     Lines lines(output, wake);
     for (;;) {
         switch (lines.next()) {
@@ -37,9 +37,6 @@ std::optional<Failure> read(const Call& call, int output, int wake, const Each& 
             }
             if (std::optional<Failure> failure = each(accepted)) {
                 return failure;
-            }
-            if (caughtUp && !lines.holdsLine()) {
-                caughtUp();
             }
             break;
         }
@@ -61,7 +58,7 @@ std::optional<Failure> read(const Call& call, int output, int wake, const Each& 
 }  // namespace
 
 std::optional<Failure> ask(const Call& call, const QStringList& arguments, const QStringList& files,
-                           const Each& each, const CaughtUp& caughtUp) {
+                           const Each& each) {
     QStringList all{QStringLiteral("window")};
     all += arguments;
     if (!files.isEmpty()) {
@@ -85,10 +82,7 @@ std::optional<Failure> ask(const Call& call, const QStringList& arguments, const
         [[maybe_unused]] const ssize_t written = ::write(ring, &byte, 1);
     });
 
-    std::optional<Failure> failure = read(call, started->output.get(), wake->read.get(), each, caughtUp);
-    if (caughtUp) {
-        caughtUp();
-    }
+    std::optional<Failure> failure = read(call, started->output.get(), wake->read.get(), each);
 
     call.state()->detach();
     process->terminate();

@@ -24,15 +24,11 @@ struct Output {
 // Handles one line; a failure ends the command with it.
 using Each = std::function<std::optional<Failure>(const Output& output)>;
 
-// Told whenever every line read so far has been handled and the next one has not arrived whole
-// yet, and once more when the reading is over, whichever way it ended.
-using CaughtUp = std::function<void()>;
-
 // Runs the engine once with "window", `arguments` and, when there are files, "--" and the files,
 // and hands every accepted line to `each`, in order, one at a time. Nothing when the output
 // ended well; the failure otherwise. The engine is terminated on every way out.
 std::optional<Failure> ask(const Call& call, const QStringList& arguments, const QStringList& files,
-                           const Each& each, const CaughtUp& caughtUp = {});
+                           const Each& each);
 
 // Runs `ask` without files; the record the output ended with, which must be an `R`.
 template <class R>

@@ -57,7 +57,6 @@ inline Checking check(const QStringList& files) {
 }
 
 // Reports come on the main thread, never count backwards within one file list, and end with `last`.
-// Lines that arrive together may share one report, so the reports in between are not fixed.
 inline void expectReportsEndingWith(const QList<Report>& reports, Report last) {
     ASSERT_FALSE(reports.isEmpty());
     for (qsizetype i = 0; i < reports.size(); ++i) {

@@ -91,6 +91,8 @@ TEST(Flood, AHundredThousandAnswersArriveWholeAndInOrder) {
     expectAcceptedThenNotChecked(checked, files);
     EXPECT_EQ(checked.answers.last().status, "VERIFIED");
     EXPECT_EQ(checked.summary, "2 files are what their seals say.");
+    // One report a handled line: the file list, every answer and the closing line.
+    EXPECT_EQ(checking.reports.size(), 100'002);
     expectReportsEndingWith(checking.reports, {100'000, 100'000, true});
     expectEngineGone();
 }

@@ -33,7 +33,7 @@ TEST(Check, ACompleteRunKeepsTheEnginesSummary) {
     const Core::Checked& checked = checking.result.value();
     EXPECT_EQ(statuses(checked), QStringList({"/d/1:VERIFIED", "/d/2:CHANGED"}));
     EXPECT_EQ(checked.summary, "2 files are what their seals say.");
-    expectReportsEndingWith(checking.reports, {2, 2, true});
+    EXPECT_EQ(checking.reports, QList<Report>({{0, 2, true}, {1, 2, true}, {2, 2, true}, {2, 2, true}}));
 }
 
 TEST(Check, ADoneLineWithoutSummaryGivesAnEmptyOne) {
@@ -95,7 +95,7 @@ TEST(Check, ALaterFileListReplacesTheFirst) {
     const Checking checking = check({"/1"});
     ASSERT_TRUE(checking.result.ok());
     EXPECT_EQ(statuses(checking.result.value()), QStringList({"/9:VERIFIED"}));
-    expectReportsEndingWith(checking.reports, {1, 1, true});
+    EXPECT_EQ(checking.reports.at(1), (Report{0, 1, true}));
 }
 
 TEST(Check, BeforeTheFileListFailuresReachTheCaller) {
