@@ -22,22 +22,36 @@ constexpr std::size_t working = std::size_t{2} << 30;
 std::atomic<std::size_t> stores{0};
 std::atomic<std::size_t> used{0};
 
+// While threads share the bound, which of them meets it first is a matter of timing, so meeting
+// it fails the allocation and is remembered instead of ending the process.
+std::atomic<bool> shared{false};
+std::atomic<bool> met{false};
+
 // Each block carries its size, so that the total can be kept.
 struct alignas(std::max_align_t) Header final {
     std::size_t size;
 };
 
-void account(std::size_t more) {
-    if (used.fetch_add(more) + more > stores.load() + working) {
+// False when the bound is shared and the memory is not to be had.
+bool account(std::size_t more) {
+    if (used.fetch_add(more) + more <= stores.load() + working) {
+        return true;
+    }
+    if (!shared.load()) {
         stop(notFollowed);
     }
+    used -= more;
+    met = true;
+    return false;
 }
 
 void* take(void*, std::size_t size) {
     if (size > SIZE_MAX / 2) {
         return nullptr;
     }
-    account(size);
+    if (!account(size)) {
+        return nullptr;
+    }
     auto* block = static_cast<Header*>(std::malloc(sizeof(Header) + size));
     if (block == nullptr) {
         used -= size;
@@ -56,8 +70,8 @@ void* retake(void*, void* old, std::size_t size) {
     }
     Header* block = static_cast<Header*>(old) - 1;
     const std::size_t before = block->size;
-    if (size > before) {
-        account(size - before);
+    if (size > before && !account(size - before)) {
+        return nullptr;
     }
     auto* moved = static_cast<Header*>(std::realloc(block, sizeof(Header) + size));
     if (moved == nullptr) {
@@ -85,6 +99,13 @@ void give(void*, void* pointer) {
 const fz_alloc_context bounded{nullptr, take, retake, give};
 
 }  // namespace
+
+void shareMemoryBound(bool threads) {
+    shared = threads;
+    met = false;
+}
+
+bool memoryBoundMet() { return met.load(); }
 
 Fitz::Fitz(std::size_t store) : store(store) {
     stores += store;

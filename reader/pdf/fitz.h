@@ -30,6 +30,14 @@ private:
     fz_context* own = nullptr;
 };
 
+// While shared by threads, the memory bound above fails MuPDF's allocation when it is met, and
+// remembers it, instead of ending the process: which thread meets it first is up to timing.
+// Sharing or ending the sharing forgets that it was met.
+void shareMemoryBound(bool threads);
+
+// Whether the shared memory bound was met.
+bool memoryBoundMet();
+
 // A MuPDF object, dropped with the context it was made with.
 template <typename T, void (*drop)(fz_context*, T*)>
 struct Drop final {

@@ -42,7 +42,7 @@ public:
     void read(fz_context* context, pdf_document* document) {
         for (;;) {
             const int index = next++;
-            if (index >= count || index > last) {
+            if (index >= count || index > last || memoryBoundMet()) {
                 return;
             }
             PageReading& reading = result.readings[static_cast<std::size_t>(index)];
@@ -172,6 +172,7 @@ Pages readPages(const Fitz& fitz, std::span<const std::uint8_t> bytes, pdf_docum
         readers.emplace_back(storeOfEach(threads));
     }
     bool diverged = false;
+    shareMemoryBound(threads > 1);
     {
         Run run(count);
         std::vector<std::thread> workers;
@@ -196,14 +197,17 @@ Pages readPages(const Fitz& fitz, std::span<const std::uint8_t> bytes, pdf_docum
         for (std::thread& worker : workers) {
             worker.join();
         }
-        diverged = std::any_of(readers.begin(), readers.end(),
+        diverged = memoryBoundMet() ||
+                   std::any_of(readers.begin(), readers.end(),
                                [](const Reader& reader) { return reader.mended; });
+        shareMemoryBound(false);
         if (!diverged) {
             return run.take();
         }
     }
-    // Some thread's document was mended on its own: read again on one thread, with the document
-    // the checks were made on, as a one-thread run would have.
+    // Some thread's document was mended on its own, or the threads together met the memory bound
+    // that one thread might not have: read again on one thread, with the document the checks were
+    // made on, as a one-thread run would have.
     readers.clear();
     Run run(count);
     std::thread scanning([&run, &second] { run.scan(second); });

@@ -154,25 +154,44 @@ TEST(DecodedSize, AnObjectStreamThatDecodesToGigabytesIsRefused) {
     EXPECT_EQ(outcome.out, "");
 }
 
+// A TrueType font (object number first) whose program (first + 2) decodes to the given number of
+// mebibytes of zeros, and its descriptor (first + 1).
+std::vector<std::string> hugeFont(int first, std::size_t mebibytes) {
+    return {"<< /Type /Font /Subtype /TrueType /BaseFont /Huge /FirstChar 32 /LastChar 32 "
+            "/Widths [500] /FontDescriptor " + std::to_string(first + 1) + " 0 R >>",
+            "<< /Type /FontDescriptor /FontName /Huge /Flags 32 /FontBBox [0 0 1000 1000] "
+            "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 " +
+                std::to_string(first + 2) + " 0 R >>",
+            flateStream("/Length1 1000", inflating(std::string(mebibyte, '\0'), mebibytes))};
+}
+
 // MuPDF reads a whole embedded font into memory: one that decodes to gigabytes ends the reading
 // with the sentence once MuPDF's memory passes its bound.
 TEST(DecodedSize, AFontThatDecodesToGigabytesIsRefused) {
     // Three gibibytes, compressed once: MuPDF gives up on its own on data compressed twice over.
-    const std::string font =
-        flateStream("/Length1 1000", inflating(std::string(mebibyte, '\0'), 3072));
-    const std::string fontDictionary =
-        "<< /Type /Font /Subtype /TrueType /BaseFont /Huge /FirstChar 32 /LastChar 32 "
-        "/Widths [500] /FontDescriptor 7 0 R >>";
-    const std::string descriptor =
-        "<< /Type /FontDescriptor /FontName /Huge /Flags 32 /FontBBox [0 0 1000 1000] "
-        "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 8 0 R >>";
     const Outcome outcome = readPdfWithin(
         onePage(flateStream("", deflated("BT /Huge 12 Tf 72 700 Td (Hello) Tj ET")),
-                "<< /Font << /Huge 6 0 R >> >>", {fontDictionary, descriptor, font}),
+                "<< /Font << /Huge 6 0 R >> >>", hugeFont(6, 3072)),
         4096 * mebibyte);
     EXPECT_EQ(outcome.status, 3);
     EXPECT_EQ(outcome.err, notFollowed);
     EXPECT_EQ(outcome.out, "");
+}
+
+// Each page loads a font of 400 MiB: one thread holds one at a time, well within the bound, but
+// threads that each hold one at once would pass it. The reading is that of one thread.
+TEST(DecodedSize, PagesThatTogetherWouldPassTheMemoryBoundAreReadAsOneThreadReadsThem) {
+    constexpr int count = 16;
+    const std::string font = std::to_string(4 + 2 * count) + " 0 R";
+    PagesPdf document(std::vector<PageSpec>(
+        count, PageSpec{"BT /Huge 12 Tf 72 700 Td (Hello) Tj ET", "<< /Font << /Huge " + font +
+                                                                      " >> >>"}));
+    for (const std::string& object : hugeFont(4 + 2 * count, 400)) {
+        document.file().add(object);
+    }
+    const Outcome outcome = readPdf(document.bytes());
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.json()["pages"].size(), static_cast<std::size_t>(count));
 }
 
 }  // namespace
