@@ -234,6 +234,44 @@ TEST(Reading, TheMediaBoxFillsBothRenderingsWithScalesOfTheirOwn) {
     }
 }
 
+TEST(Reading, TheRenderingsAndLinesStayInTheMediaBoxWhateverElseThePageSays) {
+    // The bottom left quarter of a 612 × 792 media box is black, and one line of text lies in
+    // the top left quarter.
+    const struct {
+        const char* name;
+        std::string treeEntries;
+        std::string pageEntries;
+    } cases[] = {
+        {"a page without a media box", "", ""},
+        {"a media box from the page tree", "/MediaBox [0 0 612 792]", ""},
+        {"a turned page", "", "/MediaBox [0 0 612 792] /Rotate 90"},
+        {"a smaller crop box elsewhere", "", "/MediaBox [0 0 612 792] /CropBox [306 396 612 792]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PagesPdf document({{"0 g 0 0 306 396 re f " + textPage("Corner")}});
+        PdfFile& file = document.file();
+        file.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 " + c.treeEntries + " >>");
+        file.set(document.page(0), "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 3 0 "
+                                   "R >> >> /Contents 5 0 R " + c.pageEntries + " >>");
+        const Outcome outcome = readPdf(document.bytes());
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const auto json = outcome.json()["pages"][0];
+        const auto grey = decoded(json["img"]);
+        ASSERT_EQ(grey.size(), 96u * 128u);
+        const auto at = [&](int x, int y) { return grey[static_cast<std::size_t>(y * 96 + x)]; };
+        EXPECT_EQ(at(1, 126), 0);
+        EXPECT_EQ(at(46, 66), 0);
+        EXPECT_EQ(at(50, 126), 255);
+        EXPECT_EQ(at(94, 1), 255);
+        ASSERT_EQ(json["lines"].size(), 1u);
+        EXPECT_EQ(json["lines"][0]["t"], "Corner");
+        const double y = json["lines"][0]["y"];
+        EXPECT_LT(y, 700);
+        EXPECT_GT(y, 690);
+    }
+}
+
 TEST(Reading, BrokenCrossReferencesAreReadQuietly) {
     std::string bytes = PagesPdf({{textPage("Mended")}}).bytes();
     // Shift every object so that no offset in the table is right any more.
