@@ -36,7 +36,10 @@ Lines::Next Lines::next() {
             continue;
         }
         scanned_ = end_;
-        if (end_ - start_ > limit_) {
+        // A carriage return at the end may still be followed by its line feed, and is then no
+        // part of the line.
+        const bool mayLoseReturn = !ended_ && end_ > start_ && data[end_ - 1] == '\r';
+        if (end_ - start_ - (mayLoseReturn ? 1 : 0) > limit_) {
             return Next::tooLong;
         }
         if (ended_) {

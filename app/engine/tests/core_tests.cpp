@@ -4,11 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -202,6 +205,36 @@ TEST(Engines, AreReapedWhicheverWayTheCallEnds) {
     EXPECT_EQ(words(state()), Core::nothing().words);
     engine = fake::pid();
     EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
+}
+
+int openDescriptors() {
+    return int(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+TEST(Engines, LeaveNoDescriptorOpenWhicheverWayTheCallEnds) {
+    const std::vector<std::function<void()>> endings = {
+        [] { fake::prints({desk}); },
+        [] { fake::stalls({"bad"}); },
+        [] { fake::stalls({R"({"error":"No."})"}); },
+        [] { fake::missing(); },
+        [] { fake::notExecutable(); },
+        [] { fake::printsEndlessLine(); },
+        [] { fake::install({desk + "\n{\"mode", fake::Then::dies}); },
+    };
+    // One call first, so that whatever the first call sets up once is already open.
+    fake::prints({desk});
+    state();
+    const int before = openDescriptors();
+    for (const auto& install : endings) {
+        install();
+        state();
+    }
+    fake::stalls();
+    auto pending = pendingState();
+    startedEngine();
+    pending->call.cancel();
+    pending->wait();
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST(Cancel, TerminatesASilentEngineAtOnce) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -82,6 +83,24 @@ TEST(Lines, ALineMayReachTheLimitButNotPassIt) {
     EXPECT_EQ(over.lines, std::vector<std::string>{"ok"});
     EXPECT_EQ(over.last, Lines::Next::tooLong);
     EXPECT_EQ(readPrinted("123456789", 8).last, Lines::Next::tooLong);
+}
+
+// The carriage return before a line feed is no part of the line, also when it arrives first.
+TEST(Lines, ACarriageReturnWaitingForItsLineFeedDoesNotCount) {
+    Stream stream;
+    stream.print("12345678\r");
+    std::thread printer([&] {
+        int waiting = 1;
+        while (waiting > 0 && ::ioctl(stream.output.read.get(), FIONREAD, &waiting) == 0) {
+            std::this_thread::yield();
+        }
+        stream.print("\n");
+        stream.output.write.close();
+    });
+    const Read read = readAll(stream, 8);
+    printer.join();
+    EXPECT_EQ(read.lines, std::vector<std::string>{"12345678"});
+    EXPECT_EQ(read.last, Lines::Next::end);
 }
 
 TEST(Lines, LongLinesArriveWholeAcrossManyReads) {
