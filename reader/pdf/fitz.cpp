@@ -15,9 +15,10 @@ namespace {
 // MuPDF would otherwise print its warnings and errors on standard error.
 void quiet(void*, const char*) {}
 
-// MuPDF's memory, over all its contexts, may fill their stores and 2 GiB beyond them. A document
-// that needs more is refused on the spot: MuPDF itself would leave out what it cannot allocate
-// and go on drawing, and the result would be read with parts missing.
+// MuPDF's memory, over all its contexts, may fill a store and 2 GiB beyond it, or while threads
+// share it, their stores and 2 GiB beyond them. A document that needs more is refused on the
+// spot: MuPDF itself would leave out what it cannot allocate and go on drawing, and the result
+// would be read with parts missing.
 constexpr std::size_t working = std::size_t{2} << 30;
 std::atomic<std::size_t> stores{0};
 std::atomic<std::size_t> used{0};
@@ -34,7 +35,9 @@ struct alignas(std::max_align_t) Header final {
 
 // False when the bound is shared and the memory is not to be had.
 bool account(std::size_t more) {
-    if (used.fetch_add(more) + more <= stores.load() + working) {
+    // One thread reading fills one store at most, however many contexts are open.
+    const std::size_t bound = (shared.load() ? stores.load() : FZ_STORE_DEFAULT) + working;
+    if (used.fetch_add(more) + more <= bound) {
         return true;
     }
     if (!shared.load()) {

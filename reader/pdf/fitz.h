@@ -11,8 +11,9 @@
 namespace reader::paper {
 
 // A MuPDF context of its own, with every warning and error kept quiet, and its memory counted
-// with that of the others: together they may fill their stores and 2 GiB beyond them, and a
-// document that needs more ends the process through `stop`. Each thread that reads pages has
+// with that of the others: together they may fill a store and 2 GiB beyond it (threads that
+// share the bound, their stores and 2 GiB), and a document that needs more ends the process
+// through `stop`. Each thread that reads pages has
 // one and shares nothing with the others: MuPDF's cloned contexts share an allocator, a store
 // and a glyph cache behind locks, and on text pages those locks cost more than the threads gain.
 class Fitz final {
