@@ -64,6 +64,7 @@ TEST(Commands, PassTheirArgumentsAfterWindowAndNoSeparator) {
     fake::prints({desk});
     ASSERT_TRUE(state().ok());
     EXPECT_EQ(fake::arguments(), QStringList({"window", "state"}));
+    EXPECT_EQ(fake::surroundings(), QStringList({"/dev/null", "/dev/null", QDir::currentPath()}));
 
     fake::prints({desk});
     ASSERT_TRUE(fake::await<Desk>([](QObject* r, Core::Done<Desk> d) { return Core::practice(true, r, d); }).ok());

@@ -25,6 +25,10 @@ QString startedPath() {
     return helpers() + "/started";
 }
 
+QString surroundingsPath() {
+    return helpers() + "/surroundings";
+}
+
 QByteArray quoted(const QString& path) {
     QByteArray bytes = path.toUtf8();
     bytes.replace("'", "'\\''");
@@ -43,8 +47,10 @@ void writeScript(const QByteArray& body) {
     QDir().mkpath(helpers());
     QFile::remove(argumentsPath());
     QFile::remove(startedPath());
+    QFile::remove(surroundingsPath());
     const QByteArray script = "#!/bin/sh\nprintf '%s\\0' \"$@\" > " + quoted(argumentsPath()) + "\necho $$ >> " +
-                              quoted(startedPath()) + "\n" + body;
+                              quoted(startedPath()) + "\n{ readlink /proc/$$/fd/0 /proc/$$/fd/2; pwd; } > " +
+                              quoted(surroundingsPath()) + "\n" + body;
     write(enginePath(), script,
           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
               QFileDevice::ExeGroup);
@@ -145,6 +151,14 @@ QStringList arguments() {
         result << QString::fromUtf8(part);
     }
     return result;
+}
+
+QStringList surroundings() {
+    QFile file(surroundingsPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
 QList<qint64> started() {

@@ -83,6 +83,9 @@ void missing();
 
 // The arguments the most recently started fake engine was given, its own path left out.
 QStringList arguments();
+// Where the most recently started fake engine's standard input and standard error led, and the
+// folder it ran in, one a line.
+QStringList surroundings();
 // The process ids of the fake engines started since the last install, in the order they started.
 QList<qint64> started();
 // The process id of the most recently started fake engine; 0 until one has started.

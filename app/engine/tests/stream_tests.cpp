@@ -63,6 +63,9 @@ TEST(Check, AnEngineThatStopsEarlyGivesNotCheckedAnswersForTheRest) {
         {"error line", {listed(three), R"({"error":"The engine gave up."})", finished}, {"/1:NOTHING", "/2:NOTHING", "/3:NOTHING"}},
         {"one answer too many", {listed({"/1"}), verified("/1"), verified("/1"), finished}, {"/1:VERIFIED"}},
         {"case differs", {listed({"/A"}), verified("/a"), finished}, {"/A:NOTHING"}},
+        {"done too soon", {listed(three), verified("/1"), finished}, {"/1:VERIFIED", "/2:NOTHING", "/3:NOTHING"}},
+        // A file list is only a file list, whatever else its line carries.
+        {"list that says done", {R"({"files":["/1"],"done":true,"summary":"S"})", verified("/1")}, {"/1:VERIFIED"}},
     };
     for (const Case& c : cases) {
         fake::prints(c.output);
