@@ -1,5 +1,6 @@
 #include "page.h"
 
+#include "frame.h"
 #include "look.h"
 #include "notes.h"
 
@@ -27,10 +28,10 @@ pdf_page* load(fz_context* context, pdf_document* document, int index) {
 
 // The page's own media box in PDF space, without MuPDF's crop box or its mending of tiny boxes;
 // a page without one gets MuPDF's default. False when it cannot be read.
-bool mediaBox(fz_context* context, pdf_page* page, fz_rect* box) {
+bool mediaBox(fz_context* context, pdf_obj* page, fz_rect* box) {
     bool read = false;
     fz_try(context) {
-        pdf_obj* entry = pdf_dict_get_inheritable(context, page->obj, PDF_NAME(MediaBox));
+        pdf_obj* entry = pdf_dict_get_inheritable(context, page, PDF_NAME(MediaBox));
         *box = entry == nullptr ? fz_make_rect(0, 0, 612, 792) : pdf_to_rect(context, entry);
         read = true;
     }
@@ -159,7 +160,31 @@ nlohmann::json lines(fz_stext_page* text, fz_matrix toPdf) {
     return result;
 }
 
+pdf_obj* pageObject(fz_context* context, pdf_document* document, int index) {
+    pdf_obj* page = nullptr;
+    fz_try(context) { page = pdf_lookup_page_obj(context, document, index); }
+    fz_catch(context) { page = nullptr; }
+    return page;
+}
+
 }  // namespace
+
+int pagesToScan(fz_context* context, pdf_document* document, int count) {
+    std::int64_t notes = 0;
+    for (int index = 0; index < count; ++index) {
+        pdf_obj* page = pageObject(context, document, index);
+        fz_rect box;
+        if (page == nullptr || !mediaBox(context, page, &box) || !usable(box)) {
+            return index;
+        }
+        const std::int64_t more = annotationCount(context, page);
+        notes += more;
+        if (more < 0 || notes > maxNotes) {
+            return index + 1;
+        }
+    }
+    return count;
+}
 
 PageReading readPage(fz_context* context, pdf_document* document, int index, bool fine,
                      const PageChecks& checks) {
@@ -170,7 +195,7 @@ PageReading readPage(fz_context* context, pdf_document* document, int index, boo
         return reading;
     }
     fz_rect box;
-    if (!mediaBox(context, page.get(), &box) || !usable(box)) {
+    if (!mediaBox(context, page->obj, &box) || !usable(box)) {
         reading.state = PageReading::State::badBox;
         return reading;
     }

@@ -32,6 +32,11 @@ struct PageChecks final {
     std::function<bool(std::int64_t)> notesCounted;
 };
 
+// How many pages, from the first, the content scan may cover: it stops before the first page
+// whose media box fails, and after the first on which the notes pass `maxNotes`, as a reading
+// of the pages one after another would. Only the page objects are read.
+int pagesToScan(fz_context* context, pdf_document* document, int count);
+
 // Reads page index of the document; fine adds the 384 × 512 rendering.
 PageReading readPage(fz_context* context, pdf_document* document, int index, bool fine,
                      const PageChecks& checks);

@@ -32,8 +32,9 @@ int processors() {
 // costs MuPDF nothing.
 class Run final {
 public:
-    explicit Run(int count)
-        : count(count), last(count - 1), notes(static_cast<std::size_t>(count), -1) {
+    // The scan covers at most the first toScan pages.
+    Run(int count, int toScan)
+        : count(count), toScan(toScan), last(count - 1), notes(static_cast<std::size_t>(count), -1) {
         result.readings.resize(static_cast<std::size_t>(count));
         result.scans.resize(static_cast<std::size_t>(count));
     }
@@ -64,7 +65,7 @@ public:
     // Scans the pages still wanted in order, with the document-wide counts from 0.
     void scan(const Second& second) {
         startDocument();
-        for (int index = 0; index < count && index <= last; ++index) {
+        for (int index = 0; index < toScan && index <= last; ++index) {
             PageScan scan;
             invisible = 0;
             pictures = 0;
@@ -133,6 +134,7 @@ private:
     }
 
     const int count;
+    const int toScan;
     std::atomic<int> next{0};
     std::atomic<int> last;
     std::mutex notesLock;
@@ -164,6 +166,9 @@ std::size_t storeOfEach(std::size_t threads) {
 
 Pages readPages(const Fitz& fitz, std::span<const std::uint8_t> bytes, pdf_document* first,
                 const Second& second, int count) {
+    // The scan runs ahead of the pages' own checks, so it is kept from pages that a reading in
+    // order would never scan: a document can be refused while a page before it fails.
+    const int toScan = pagesToScan(fitz.context(), first, count);
     const bool firstMended = repaired(first);
     const auto threads = static_cast<std::size_t>(std::min(processors(), count));
     std::vector<Reader> readers;
@@ -174,7 +179,7 @@ Pages readPages(const Fitz& fitz, std::span<const std::uint8_t> bytes, pdf_docum
     bool diverged = false;
     shareMemoryBound(threads > 1);
     {
-        Run run(count);
+        Run run(count, toScan);
         std::vector<std::thread> workers;
         workers.emplace_back([&run, &second] { run.scan(second); });
         for (Reader& reader : readers) {
@@ -209,7 +214,7 @@ Pages readPages(const Fitz& fitz, std::span<const std::uint8_t> bytes, pdf_docum
     // that one thread might not have: read again on one thread, with the document the checks were
     // made on, as a one-thread run would have.
     readers.clear();
-    Run run(count);
+    Run run(count, toScan);
     std::thread scanning([&run, &second] { run.scan(second); });
     run.read(fitz.context(), first);
     scanning.join();

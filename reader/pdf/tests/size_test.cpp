@@ -100,16 +100,22 @@ TEST(DecodedSize, AnImageThatDecodesHugelyIsDrawnWithinTheMemoryBound) {
     }
 }
 
-// A one-page PDF whose image object (5) sits in an object stream (6) that decodes to the object
-// and then two gibibytes of white space; the cross-references are a stream too (7).
-std::string hugeObjectStream() {
+// A PDF whose page (3) paints an image object (5) that sits in an object stream (6) that decodes
+// to the object and then two gibibytes of white space; the cross-references are a stream too
+// (7). Pages given before it are objects 8 onwards, with the objects they use.
+std::string hugeObjectStream(const std::vector<std::string>& before = {}, int pagesBefore = 0) {
     std::string piece = "5 0 << /Type /XObject /Subtype /Image /Width 1 /Height 1 "
                         "/ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 >>";
     piece.resize(mebibyte, ' ');
     const std::string packed = deflated(inflating(piece, 2048));
+    std::string kids;
+    for (int i = 0; i < pagesBefore; ++i) {
+        kids += std::to_string(8 + i) + " 0 R ";
+    }
     const std::string bodies[] = {
         "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Pages /Kids [" + kids + "3 0 R] /Count " + std::to_string(pagesBefore + 1) +
+            " >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
         "/Resources << /XObject << /Im 5 0 R >> >> /Contents 4 0 R >>",
         "<< /Length 6 >>\nstream\n/Im Do\nendstream",
@@ -135,11 +141,19 @@ std::string hugeObjectStream() {
         row(1, out.size(), 0);
         out += std::to_string(number) + " 0 obj\n" + bodies[number - 1] + "\nendobj\n";
     }
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(8 + i) + " 0 obj\n" + before[i] + "\nendobj\n";
+    }
     const std::size_t xref = out.size();
     row(1, xref, 0);
-    out += "7 0 obj\n<< /Type /XRef /Size 8 /W [1 4 1] /Root 1 0 R /Length " +
-           std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\n" +
-           "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    for (const std::size_t offset : offsets) {
+        row(1, offset, 0);
+    }
+    out += "7 0 obj\n<< /Type /XRef /Size " + std::to_string(8 + before.size()) +
+           " /W [1 4 1] /Root 1 0 R /Length " + std::to_string(rows.size()) + " >>\nstream\n" +
+           rows + "\nendstream\nendobj\n" + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return out;
 }
 
@@ -163,6 +177,24 @@ std::vector<std::string> hugeFont(int first, std::size_t mebibytes) {
             "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 " +
                 std::to_string(first + 2) + " 0 R >>",
             flateStream("/Length1 1000", inflating(std::string(mebibyte, '\0'), mebibytes))};
+}
+
+// The content scan runs ahead of the pages' own checks, but never onto a page that a reading in
+// order does not reach: a bad media box on the page before the huge object stream wins.
+TEST(DecodedSize, AHugeObjectStreamAfterABadMediaBoxIsNeverReached) {
+    // The bad page loads slowly, so that the scan would be far ahead of its check.
+    std::string annotations;
+    for (int i = 0; i < 4000; ++i) {
+        annotations += "9 0 R ";
+    }
+    const std::string document = hugeObjectStream(
+        {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 0.5 792] /Annots [" + annotations + "] >>",
+         "<< /Type /Annot /Subtype /Square /Rect [0 0 1 1] >>"},
+        1);
+    const Outcome outcome = readPdfWithin(document, 4096 * mebibyte);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "");
 }
 
 // MuPDF reads a whole embedded font into memory: one that decodes to gigabytes ends the reading
