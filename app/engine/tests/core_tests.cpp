@@ -201,7 +201,13 @@ TEST(Engines, AreReapedWhicheverWayTheCallEnds) {
     qint64 engine = fake::pid();
     EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
 
-    // An engine that keeps running after a bad line is terminated, then reaped.
+    // An engine that keeps running after its output ended is terminated, then reaped.
+    fake::install({desk + "\n", fake::Then::closes});
+    EXPECT_TRUE(state().ok());
+    engine = fake::pid();
+    EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
+
+    // So is one that keeps running after a bad line.
     fake::stalls({"bad"});
     EXPECT_EQ(words(state()), Core::nothing().words);
     engine = fake::pid();

@@ -92,6 +92,9 @@ void install(const Script& script) {
     case Then::stalls:
         body += "exec sleep 1000000\n";
         break;
+    case Then::closes:
+        body += "exec sleep 1000000 >&-\n";
+        break;
     case Then::dies:
         body += "kill -KILL $$\n";
         break;

@@ -46,6 +46,7 @@ namespace fake {
 enum class Then {
     exits,   // exits with the script's status
     stalls,  // prints nothing more and waits until it is terminated
+    closes,  // closes its output, then waits until it is terminated
     dies,    // kills itself at once (SIGKILL), for instance in the middle of a line
 };
 
