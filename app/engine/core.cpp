@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #endif
 
+#include <exception>
 #include <thread>
 
 namespace Core {
@@ -37,7 +38,13 @@ Call started(QObject* receiver, Done<T> done, std::function<Result<T>(const Call
     const Call call(std::make_shared<Call::State>());
     const Relay relay(receiver);
     std::thread([call, relay, done = std::move(done), work = std::move(work)]() mutable {
-        Result<T> result = work(call, relay);
+        // A bad engine can ask for more room than there is (a file list of millions of names);
+        // that fails its call, not the application.
+        Result<T> result = Broken{QStringLiteral("the call stopped on an exception")};
+        try {
+            result = work(call, relay);
+        } catch (const std::exception&) {
+        }
         relay.finish([call, done = std::move(done), result = std::move(result)]() mutable {
             if (call.cancelled()) {
                 done(Cancelled{});

@@ -82,11 +82,18 @@ std::optional<Failure> ask(const Call& call, const QStringList& arguments, const
         [[maybe_unused]] const ssize_t written = ::write(ring, &byte, 1);
     });
 
-    std::optional<Failure> failure = read(call, started->output.get(), wake->read.get(), each);
+    // Whichever way the reading ends, an exception from `each` included: first the cancellation
+    // handler goes, since it writes to the wake pipe, then the engine.
+    const struct Ending {
+        const Call& call;
+        const std::shared_ptr<Process>& process;
+        ~Ending() {
+            call.state()->detach();
+            process->terminate();
+        }
+    } ending{call, process};
 
-    call.state()->detach();
-    process->terminate();
-    return failure;
+    return read(call, started->output.get(), wake->read.get(), each);
 }
 
 }  // namespace Core

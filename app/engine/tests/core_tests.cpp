@@ -1,6 +1,8 @@
+#include "call_state.h"
 #include "core.h"
 #include "engines.h"
 #include "fake_engine.h"
+#include "runner.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -212,6 +215,18 @@ TEST(Engines, AreReapedWhicheverWayTheCallEnds) {
     EXPECT_EQ(words(state()), Core::nothing().words);
     engine = fake::pid();
     EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
+}
+
+TEST(Engines, AreTerminatedWhenALineHandlerThrows) {
+    fake::stalls({desk});
+    const Call call(std::make_shared<Call::State>());
+    const Core::Each throws = [](const Core::Output&) -> std::optional<Failure> { throw std::runtime_error("full"); };
+    EXPECT_THROW(Core::ask(call, {"state"}, {}, throws), std::runtime_error);
+    const qint64 engine = fake::pid();
+    EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
+    // Its cancellation handler went with it: cancelling now touches no pipe of the ended call.
+    call.cancel();
+    EXPECT_TRUE(call.cancelled());
 }
 
 int openDescriptors() {
