@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "frame.h"
@@ -13,6 +14,17 @@ namespace {
 
 int resultFd = STDOUT_FILENO;
 int messageFd = STDERR_FILENO;
+std::atomic<bool> ending{false};
+
+// Page threads may meet their end at the same moment; the first one's way out is the only one,
+// and the others wait for it, so a sentence is never cut short or written twice.
+void endOnce() {
+    if (ending.exchange(true)) {
+        for (;;) {
+            poll(nullptr, 0, -1);
+        }
+    }
+}
 
 }  // namespace
 
@@ -76,13 +88,18 @@ bool writeAll(int fd, std::span<const char> bytes) {
 // The process ends with _exit: no library's exit handler may run, and no output a library left
 // in a stdio buffer may follow the result.
 void stop(std::string_view message) {
+    endOnce();
     writeAll(messageChannel(), message);
     _exit(3);
 }
 
-void unreadable() { _exit(2); }
+void unreadable() {
+    endOnce();
+    _exit(2);
+}
 
 void writeResult(std::span<const std::uint8_t> bytes) {
+    endOnce();
     const std::span<const char> text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!writeAll(resultChannel(), text)) {
         _exit(2);
