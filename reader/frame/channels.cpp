@@ -6,6 +6,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 #include "frame.h"
 
@@ -61,6 +66,10 @@ bool setChannelsAside() {
     }
     resultFd = realOutput;
     messageFd = realError;
+#if defined(__SANITIZE_ADDRESS__)
+    // In a sanitized build a report must reach the caller; the closure leaves it no file to go to.
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(realError)));
+#endif
     return true;
 }
 
