@@ -4,15 +4,22 @@
 #include "check/drop_panel.h"
 #include "check/one.h"
 #include "check/row.h"
+#include "kit/card.h"
 #include "kit/heading.h"
 #include "kit/pad.h"
 #include "kit/pill.h"
 #include "kit/trouble2.h"
 #include "model.h"
 
+#include <QElapsedTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+// Enough rows to fill the first screens of a tall window; the rest follow from the event loop.
+constexpr qsizetype rowsAtOnce = 40;
+// How long one turn of making or deleting rows may hold up the window.
+constexpr qint64 turnNs = 4'000'000;
 
 // What the progress card says for `done` of `total`, and how full its bar is.
 struct Progress {
@@ -28,11 +35,21 @@ Progress progress(const checking::Busy& busy) {
             qreal(busy.done) / qreal(busy.total)};
 }
 
+QVBoxLayout* rowStack(QWidget* on) {
+    auto* stack = new QVBoxLayout(on);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+    return stack;
+}
+
 }  // namespace
 
 Check::Check(Model& m, QWidget* parent) : QWidget(parent), m_(m), stack_(new QVBoxLayout(this)) {
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(0);
+    later_.setSingleShot(true);
+    later_.setInterval(0);
+    connect(&later_, &QTimer::timeout, this, &Check::work);
     for (auto signal : {&Model::checkingChanged, &Model::exampleChanged, &Model::deskChanged}) {
         connect(&m_, signal, this, &Check::build);
     }
@@ -49,12 +66,17 @@ void Check::build() {
         return;
     }
 
-    auto* body = new QWidget;
+    // Made inside the window from the start: a kept row then moves within the window, which
+    // is cheap, where moving it into a widget of its own walks the window's whole focus chain.
+    auto* body = new QWidget(this);
     auto* page = new QVBoxLayout(body);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(24);
     const std::optional<QString> note = m_.desk() ? m_.desk()->note : std::nullopt;
     QHash<QString, Row*> kept;
+    QList<Answer> waiting;
+    QVBoxLayout* rest = nullptr;
+    QWidget* more = nullptr;
     busy_ = nullptr;
 
     if (std::holds_alternative<checking::Ready>(state)) {
@@ -90,34 +112,96 @@ void Check::build() {
             if (!m_.example() && note) {
                 page->addWidget(new Trouble2(*note));
             }
-            auto* list = new QWidget;
-            auto* rows = new QVBoxLayout(list);
-            rows->setContentsMargins(0, 0, 0, 0);
-            rows->setSpacing(10);
-            for (const Answer& answer : answers->answers) {
+            auto* rows = new QWidget(body);
+            QVBoxLayout* list = rowStack(rows);
+            for (qsizetype at = 0; at < answers->answers.size(); ++at) {
+                const Answer& answer = answers->answers[at];
                 // A row stays the same row, open or closed, while its file is still listed.
-                Row* row = rows_.take(answer.file);
-                if (!row || kept.contains(answer.file)) {
+                Row* row = !waiting.isEmpty() || kept.contains(answer.file) ? nullptr : rows_.take(answer.file);
+                if (!row && waiting.isEmpty() && at < rowsAtOnce) {
                     row = new Row(m_, answer);
                 }
-                kept.insert(answer.file, row);
-                rows->addWidget(row);
+                if (row) {
+                    kept.insert(answer.file, row);
+                    list->addWidget(row);
+                } else {
+                    waiting.append(answer);
+                }
             }
-            page->addWidget(list);
-            auto* more = new Pill(m_.example() ? "Try your own file" : "Check more files", Pill::Kind::main);
-            connect(more, &Pill::clicked, this, [this] { m_.checkAnother(); });
-            addPadded(page, more, above(4), Qt::AlignLeft);
+            if (!waiting.isEmpty()) {
+                // The rows still to come, in blocks of those made in one go; it takes no room
+                // and no spacing until the first block is in.
+                auto* later = new QWidget;
+                later->hide();
+                rest = rowStack(later);
+                list->addWidget(later);
+            }
+            page->addWidget(rows);
+            auto* pill = new Pill(m_.example() ? "Try your own file" : "Check more files", Pill::Kind::main);
+            connect(pill, &Pill::clicked, this, [this] { m_.checkAnother(); });
+            addPadded(page, pill, above(4), Qt::AlignLeft);
+            more = pill;
         }
     }
     page->addStretch();
 
-    rows_ = kept;
     if (body_) {
-        // The old body may hold the button being pressed: take it off the screen now and let
-        // it go once the press is over.
-        body_->hide();
-        body_->deleteLater();
+        retire(body_);
     }
+    rows_ = kept;
+    rest_ = rest;
+    more_ = more;
+    waiting_ = waiting;
+    nextWaiting_ = 0;
     body_ = body;
     stack_->addWidget(body_);
+    if (!waiting_.isEmpty() || !doomed_.isEmpty()) {
+        later_.start();
+    }
+}
+
+void Check::retire(QWidget* body) {
+    // Off the screen now, with its keys; its rows go a few at a time, and the body itself
+    // last and only once any press on one of its buttons is over.
+    body->hide();
+    for (Row* row : std::as_const(rows_)) {
+        doomed_.append(row);
+    }
+    doomed_.append(body);
+}
+
+void Check::work() {
+    QElapsedTimer clock;
+    clock.start();
+    if (nextWaiting_ < waiting_.size()) {
+        // Made apart from the window, so that only the block is laid out and shown, once.
+        auto* block = new QWidget;
+        QVBoxLayout* stack = rowStack(block);
+        Row* last = nullptr;
+        while (nextWaiting_ < waiting_.size() && clock.nsecsElapsed() < turnNs) {
+            const Answer& answer = waiting_[nextWaiting_++];
+            last = new Row(m_, answer);
+            rows_.insert(answer.file, last);
+            stack->addWidget(last);
+        }
+        rest_->addWidget(block);
+        rest_->parentWidget()->show();
+        // What is made now would come after the button below the list for the Tab key.
+        QWidget::setTabOrder(last->card(), more_);
+    }
+    while (!doomed_.isEmpty() && clock.nsecsElapsed() < turnNs) {
+        QWidget* gone = doomed_.takeFirst();
+        if (qobject_cast<Row*>(gone)) {
+            delete gone;
+        } else {
+            gone->deleteLater();
+        }
+    }
+    if (nextWaiting_ == waiting_.size()) {
+        waiting_.clear();
+        nextWaiting_ = 0;
+    }
+    if (!waiting_.isEmpty() || !doomed_.isEmpty()) {
+        later_.start();
+    }
 }

@@ -2,6 +2,7 @@
 #include "check/check.h"
 #include "check/drop_panel.h"
 #include "check/row.h"
+#include "kit/card.h"
 #include "kit/palette.h"
 #include "kit/pill.h"
 #include "kit/text.h"
@@ -9,6 +10,7 @@
 #include "screen_world.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -256,4 +258,125 @@ TEST(DropPanel, IsAtLeast250HighAndGrowsWhenItsWordsWrap) {
     EXPECT_EQ(words->height(), words->heightForWidth(words->width()));
     // The button stays inside the card's margin of 40.
     EXPECT_LE(tall.button()->geometry().bottom(), tall.height() - 40);
+}
+
+namespace {
+
+// The cards that the Tab key visits from `from` on, up to and with `last`.
+QList<QWidget*> tabStops(QWidget* from, QWidget* last) {
+    QList<QWidget*> stops{from};
+    for (QWidget* w = from->nextInFocusChain(); w != from && stops.last() != last; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && (qobject_cast<Card*>(w) || w == last)) {
+            stops.append(w);
+        }
+    }
+    return stops;
+}
+
+// Every row of `paths` is made, in the order of the paths down the page, for the Tab key
+// (ending with `button`) and for assistive technologies.
+void expectRowsInOrder(Check& check, const QStringList& paths, QWidget* button) {
+    ASSERT_EQ(check.rows().size(), paths.size());
+    QList<QWidget*> cards;
+    QList<QObject*> rows;
+    int y = -1;
+    for (const QString& path : paths) {
+        Row* row = check.rows().value(path);
+        ASSERT_NE(row, nullptr) << path.toStdString();
+        ASSERT_TRUE(row->isVisibleTo(&check)) << path.toStdString();
+        const int top = row->mapTo(&check, QPoint()).y();
+        ASSERT_GT(top, y) << path.toStdString();
+        y = top;
+        cards.append(row->card());
+        rows.append(row);
+    }
+    cards.append(button);
+    EXPECT_EQ(tabStops(cards.first(), button), cards);
+    QList<QObject*> treeOrder;
+    for (Row* row : shown<Row>(check)) {
+        treeOrder.append(row);
+    }
+    EXPECT_EQ(treeOrder, rows);
+}
+
+// The check page in a scrolling window, as the main window shows it.
+struct ScrolledPage {
+    FakeDesktop desktop;
+    Model m{desktop};
+    QScrollArea window;
+    Check* check = new Check(m);
+
+    ScrolledPage() {
+        load(m, desk("ready"));
+        window.setWidgetResizable(true);
+        window.setWidget(check);
+        window.resize(576, 900);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        settle();
+    }
+};
+
+}  // namespace
+
+TEST(CheckPage, ALongListShowsItsFirstRowsAtOnceAndTheRestInOrderWhileTheWindowRuns) {
+    ScrolledPage page;
+    QStringList paths;
+    QList<QByteArray> lines;
+    for (int i = 0; i < 5000; ++i) {
+        paths.append(QString("/h/%1.pdf").arg(i, 4, 10, QChar('0')));
+    }
+    lines.append(files(paths));
+    for (const QString& path : paths) {
+        lines.append(path.endsWith("7.pdf") ? failed(path) : good(path));
+    }
+    lines.append(done("4500 of 5000 files are as they were sealed"));
+
+    QStringList firstShown;
+    qsizetype madeAtOnce = 0;
+    QObject::connect(&page.m, &Model::checkingChanged, page.check, [&] {
+        if (std::holds_alternative<checking::Answers>(page.m.checking()) && firstShown.isEmpty()) {
+            madeAtOnce = page.check->rows().size();
+            for (int i = 0; i < 20; ++i) {
+                const Row* row = page.check->rows().value(paths[i]);
+                firstShown.append(row ? row->answer().file : QString());
+            }
+        }
+    });
+    check(page.m, paths, lines);
+    EXPECT_EQ(firstShown, paths.first(20));
+    EXPECT_LT(madeAtOnce, paths.size());
+
+    waitFor([&] { return page.check->rows().size() == paths.size(); });
+    Pill* more = find<Pill>(*page.check, "Check more files");
+    ASSERT_NE(more, nullptr);
+    expectRowsInOrder(*page.check, paths, more);
+    EXPECT_EQ(texts(*page.check).first(), "4500 of 5000 files are as they were sealed");
+
+    // The same list again, now with a note: every row stays the row it was, open or closed.
+    Row* early = page.check->rows().value(paths[1]);
+    Row* late = page.check->rows().value(paths[4321]);
+    late->card()->click();
+    waitFor([&] { return late->below() != nullptr; });
+    load(page.m, noted);
+    waitFor([&] { return texts(*page.check).contains(note); });
+    EXPECT_EQ(page.check->rows().value(paths[1]), early);
+    EXPECT_EQ(page.check->rows().value(paths[4321]), late);
+    EXPECT_TRUE(late->open());
+    EXPECT_FALSE(early->open());
+    more = find<Pill>(*page.check, "Check more files");
+    expectRowsInOrder(*page.check, paths, more);
+
+    // A new list while the long one is still coming: only the new rows are made, and the old
+    // ones all go.
+    page.m.checkAnother();
+    check(page.m, paths, lines);
+    severalChecked(page.m, false);
+    waitFor([&] { return page.check->findChildren<Row*>().size() == 2; });
+    settle();
+    EXPECT_EQ(page.check->findChildren<Row*>().size(), 2);
+    expectRowsInOrder(*page.check, {"/h/a.pdf", "/h/b.pdf"}, find<Pill>(*page.check, "Check more files"));
+
+    page.m.checkAnother();
+    waitFor([&] { return page.check->findChildren<Row*>().isEmpty(); });
 }
