@@ -1,21 +1,5 @@
 #include "waiting.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
-
-bool eventually(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(60'000);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 std::optional<checking::Answers> answersOf(Model& model) {
     if (!eventually([&] { return !std::holds_alternative<checking::Busy>(model.checking()); })) {
         return std::nullopt;

@@ -1,18 +1,14 @@
 #pragma once
 
+#include "fake_engine.h"
 #include "model.h"
 
 #include <QString>
 
-#include <functional>
 #include <optional>
-#include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
-// Runs the event loop until `condition` holds; false when it still does not after a minute, a
-// limit that only an engine that hangs can reach.
-bool eventually(const std::function<bool()>& condition);
+// Runs the event loop until `condition` holds; false when it still does not after a minute.
+using fake::eventually;
 
 // The answers of the check the model runs, once it has ended; nothing when it ended otherwise.
 std::optional<checking::Answers> answersOf(Model& model);
