@@ -178,12 +178,13 @@ void Check::work() {
         auto* block = new QWidget;
         QVBoxLayout* stack = rowStack(block);
         Row* last = nullptr;
-        while (nextWaiting_ < waiting_.size() && clock.nsecsElapsed() < turnNs) {
+        // At least one row a turn, however late the turn starts on a busy machine.
+        do {
             const Answer& answer = waiting_[nextWaiting_++];
             last = new Row(m_, answer);
             rows_.insert(answer.file, last);
             stack->addWidget(last);
-        }
+        } while (nextWaiting_ < waiting_.size() && clock.nsecsElapsed() < turnNs);
         rest_->addWidget(block);
         rest_->parentWidget()->show();
         // What is made now would come after the button below the list for the Tab key.
