@@ -75,6 +75,8 @@ Join::Join(Model& m, QWidget* parent)
       troubleBox_(new Trouble2({})),
       setUp_(new Pill(QStringLiteral("Set up this Mac"), Pill::Kind::main)) {
     still_->setSingleShot(true);
+    // A coarse timer may end up to 5% early; the line must have been still for the whole wait.
+    still_->setTimerType(Qt::PreciseTimer);
     still_->setInterval(stillMs);
     connect(still_, &QTimer::timeout, this, &Join::readLine);
 

@@ -5,6 +5,7 @@
 #include "kit/pill.h"
 #include "page_tests.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -107,6 +108,21 @@ TEST_F(JoinTest, TypingALineAsksTheEngineOnceItIsStill) {
     ASSERT_EQ(calls().size(), 1);
     EXPECT_EQ(calls().first(), QStringList({"window", "read-line", "--line", "corvell://acme/finance"}));
     EXPECT_TRUE(shownTexts(*page).contains("corvell://acme/finance"));
+}
+
+TEST_F(JoinTest, EachKeystrokeStartsTheWaitAgain) {
+    QElapsedTimer sinceLastKey;
+    for (const QChar c : QString("acme")) {
+        type(QString(c));
+        sinceLastKey.start();
+        pass(150ms);
+    }
+    // Well over the wait since the first key, yet not since the last one.
+    EXPECT_EQ(readings(), 0);
+    ASSERT_TRUE(waitFor([] { return readings() == 1; }));
+    EXPECT_GE(sinceLastKey.elapsed(), 350);
+    pass(500ms);
+    EXPECT_EQ(readings(), 1);
 }
 
 TEST_F(JoinTest, ALineOfWhiteSpaceAsksNothing) {
