@@ -102,6 +102,8 @@ TEST(Reading, RefusalsAndUnreadableDocuments) {
         {"cut short", good.substr(0, 60)},
         {"no pages", noPages.bytes("/Root 1 0 R")},
         {"counts disagree", counts.bytes("/Root 1 0 R")},
+        // Without a trailer the first reader still finds the catalog; the second gives up.
+        {"only the first reader opens it", good.substr(0, good.find("xref"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
