@@ -5,7 +5,6 @@
 Arguments Arguments::read(const std::vector<std::string>& words, const std::set<std::string>& valued,
                           const std::set<std::string>& bare) {
     Arguments read;
-    if (words.empty()) throw Refusal("The engine was started without a command.");
     read.command = words[0];
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];

@@ -13,7 +13,8 @@ struct Arguments {
     std::set<std::string> flags;
     std::vector<std::string> paths;
 
-    // `valued` and `bare` are the options the command knows; anything else is refused.
+    // `words` starts with the command, which the caller has already chosen by. `valued` and
+    // `bare` are the options the command knows; anything else is refused.
     static Arguments read(const std::vector<std::string>& words, const std::set<std::string>& valued,
                           const std::set<std::string>& bare = {});
 

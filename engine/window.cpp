@@ -85,7 +85,8 @@ void seal(const Arguments& arguments) {
 }
 
 void dispatch(const std::vector<std::string>& words) {
-    const std::string command = words.empty() ? "" : words[0];
+    if (words.empty()) throw Refusal("The engine was started without a command.");
+    const std::string& command = words[0];
     if (command == "state") {
         Arguments::read(words, {});
         output::line(desk::now());

@@ -65,6 +65,7 @@ TEST(ContractTest, BadCommandLinesEndWithOneErrorSentence) {
         EXPECT_TRUE(sentence.back() == '.') << sentence;
         EXPECT_EQ(run.err, "") << "nothing on standard error: " << shown;
     }
+    EXPECT_EQ(mac.window({}).last()["error"], "The engine was started without a command.");
 }
 
 TEST(ContractTest, SettingsThatCannotBeReadEndEachCommandWithOneErrorSentence) {
