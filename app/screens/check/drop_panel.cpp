@@ -14,6 +14,17 @@ constexpr int margin = 40;
 constexpr int leastHeight = 250;
 constexpr qreal radius = 26;
 constexpr qreal stroke = 1.5;
+
+// Its stretches centre the stack within the card's least height, but do not make the card
+// ask for a share of the spare height of a tall page: the card is as high as it needs.
+class Centring final : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    Qt::Orientations expandingDirections() const override {
+        return QVBoxLayout::expandingDirections() & Qt::Horizontal;
+    }
+};
+
 }  // namespace
 
 DropPanel::DropPanel(const QString& title, const QString& words, const QString& button,
@@ -33,7 +44,7 @@ DropPanel::DropPanel(const QString& title, const QString& words, const QString& 
     addPadded(stack, button_, above(24), Qt::AlignHCenter);
 
     // The stack sits in the middle of a card at least 250 high that spans the full width.
-    auto* frame = new QVBoxLayout(this);
+    auto* frame = new Centring(this);
     frame->setContentsMargins(margin, margin, margin, margin);
     frame->addStretch();
     frame->addLayout(stack);

@@ -243,21 +243,31 @@ TEST(Busy, ShowsAStopButtonOnlyWhenItCanStop) {
 }
 
 TEST(DropPanel, IsAtLeast250HighAndGrowsWhenItsWordsWrap) {
-    DropPanel short_("Drop files here", "Any kind of file, or a whole folder.", "Choose files", [] {});
-    showAt(short_, 576);
-    EXPECT_EQ(short_.height(), 250);
-    EXPECT_EQ(short_.button()->kind(), Pill::Kind::main);
+    // On a page far taller than the card, as the page of a tall window is.
+    QWidget page;
+    auto* stack = new QVBoxLayout(&page);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto* short_ = new DropPanel("Drop files here", "Any kind of file, or a whole folder.", "Choose files", [] {});
+    stack->addWidget(short_);
+    stack->addStretch();
+    showAt(page, 576, 1400);
+    EXPECT_EQ(short_->height(), 250);
+    EXPECT_EQ(short_->button()->kind(), Pill::Kind::main);
+    // The stack sits in the middle of the card.
+    auto* title = find<Text>(*short_, "Drop files here");
+    EXPECT_NEAR(title->y(), short_->height() - short_->button()->geometry().bottom() - 1, 1);
 
     const QString many = QString("Any kind of file, or a whole folder, and many more words than fit. ").repeated(6);
-    DropPanel tall("Drop files here", many, "Choose files", [] {});
-    showAt(tall, 320);
-    EXPECT_GT(tall.height(), 250);
-    auto* words = find<Text>(tall, many);
+    auto* tall = new DropPanel("Drop files here", many, "Choose files", [] {});
+    stack->insertWidget(1, tall);
+    showAt(page, 320, 1400);
+    EXPECT_GT(tall->height(), 250);
+    auto* words = find<Text>(*tall, many);
     ASSERT_NE(words, nullptr);
     EXPECT_EQ(words->shown(), many);
     EXPECT_EQ(words->height(), words->heightForWidth(words->width()));
-    // The button stays inside the card's margin of 40.
-    EXPECT_LE(tall.button()->geometry().bottom(), tall.height() - 40);
+    // The card ends 40 below its button, however tall the page.
+    EXPECT_EQ(tall->height() - tall->button()->geometry().bottom() - 1, 40);
 }
 
 namespace {
