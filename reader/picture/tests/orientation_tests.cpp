@@ -102,6 +102,22 @@ TEST_P(JpegTag, TurnsThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Tags, JpegTag, tags, nameOf);
 
+// Cameras mostly write their Exif little-endian, with other entries before the orientation,
+// and an XMP segment may come first in a segment of the same kind.
+TEST(JpegExif, IsFoundLittleEndianAfterOtherSegmentsAndEntries) {
+    const Bytes exif{'I', 'I', 42, 0, 8, 0, 0, 0,               // order, magic, first directory
+                     2, 0,                                         // two entries
+                     0x0f, 0x01, 2, 0, 4, 0, 0, 0, 'a', 'b', 'c', 0,  // make: ASCII "abc"
+                     0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0,     // orientation: SHORT 6
+                     0, 0, 0, 0};
+    const std::string xmp = "http://ns.adobe.com/xap/1.0/" + std::string(1, '\0') + "<x/>";
+    Bytes xmpSegment{0xff, 0xe1, 0, static_cast<std::uint8_t>(2 + xmp.size())};
+    xmpSegment.insert(xmpSegment.end(), xmp.begin(), xmp.end());
+    Bytes file = withJpegExif(encode(blocks(), ".jpg[Q=100,subsample_mode=off,strip]"), exif);
+    file.insert(file.begin() + 2, xmpSegment.begin(), xmpSegment.end());
+    expectTurned(picture(readPicture(file)), 6, 6);
+}
+
 class PngTag : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PngTag, TurnsThePicture) {
