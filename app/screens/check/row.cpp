@@ -70,16 +70,8 @@ Row::Row(Model& m, const Answer& answer, QWidget* parent)
 
     motion_->setDuration(openMs);
     motion_->setEasingCurve(Motion::easeOut());
-    connect(motion_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const qreal t = value.toReal();
-        chevron_->setTurn(t * M_PI);
-        if (below_) {
-            static_cast<QGraphicsOpacityEffect*>(below_->graphicsEffect())->setOpacity(t);
-            const int full = below_->hasHeightForWidth() ? below_->heightForWidth(width())
-                                                         : below_->sizeHint().height();
-            below_->setMaximumHeight(int(std::ceil(full * t)));
-        }
-    });
+    connect(motion_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { reveal(value.toReal()); });
     connect(motion_, &QVariantAnimation::finished, this, [this] {
         if (below_ && !open_) {
             below_->hide();
@@ -118,18 +110,34 @@ QWidget* Row::makeBelow() {
     return below;
 }
 
+void Row::reveal(qreal part) {
+    chevron_->setTurn(part * M_PI);
+    if (below_) {
+        static_cast<QGraphicsOpacityEffect*>(below_->graphicsEffect())->setOpacity(part);
+        const int full = below_->hasHeightForWidth() ? below_->heightForWidth(width())
+                                                     : below_->sizeHint().height();
+        below_->setMaximumHeight(int(std::ceil(full * part)));
+    }
+}
+
 void Row::setOpen(bool open) {
     open_ = open;
     card_->setValue(open ? "Open" : "Closed");
     const qreal from = motion_->state() == QAbstractAnimation::Running ? motion_->currentValue().toReal()
                                                                        : (open ? 0.0 : 1.0);
     motion_->stop();
-    if (open && !below_) {
+    if (open && below_) {
+        // Opened again before the last close was over: the old explanation goes all the same.
+        below_->hide();
+        below_->deleteLater();
+        below_ = nullptr;
+    }
+    if (open) {
         // The explanation is made anew each time, so its details start hidden.
         below_ = makeBelow();
         below_->setGraphicsEffect(new QGraphicsOpacityEffect);
-        below_->setMaximumHeight(0);
         stack_->addWidget(below_);
+        reveal(from);
     } else if (below_ && !below_->graphicsEffect()) {
         below_->setGraphicsEffect(new QGraphicsOpacityEffect);
     }

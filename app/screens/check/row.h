@@ -30,6 +30,8 @@ public:
 
 private:
     void setOpen(bool open);
+    // Shows the chevron turned and the explanation revealed by `part`, from 0 (closed) to 1.
+    void reveal(qreal part);
     QWidget* makeBelow();
 
     Model& m_;

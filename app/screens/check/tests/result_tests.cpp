@@ -224,6 +224,15 @@ TEST(Row, OpensAndClosesItsExplanationByMouseAndByItsAccessibleAction) {
     row.card()->click();
     waitFor([&] { return row.below() && row.below()->graphicsEffect() == nullptr; });
     EXPECT_EQ(shown<Quiet>(*row.below())[0]->text(), "Show details");
+    // Also when it opens again before it has finished closing.
+    shown<Quiet>(*row.below())[0]->click();
+    row.card()->click();
+    row.card()->click();
+    EXPECT_TRUE(row.open());
+    waitFor([&] { return row.below() && row.below()->graphicsEffect() == nullptr; });
+    settle();
+    EXPECT_EQ(row.findChildren<Why*>().size(), 1);
+    EXPECT_EQ(shown<Quiet>(*row.below())[0]->text(), "Show details");
 
     // A file that is not good offers only "Show in Finder".
     Row bad(m, changed);
