@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace pages;
@@ -112,10 +114,18 @@ TEST_F(JoinTest, TypingALineAsksTheEngineOnceItIsStill) {
 
 TEST_F(JoinTest, EachKeystrokeStartsTheWaitAgain) {
     QElapsedTimer sinceLastKey;
+    qint64 longestStill = 0;
     for (const QChar c : QString("acme")) {
+        if (sinceLastKey.isValid()) {
+            longestStill = std::max(longestStill, sinceLastKey.elapsed());
+        }
         type(QString(c));
         sinceLastKey.start();
         pass(150ms);
+    }
+    longestStill = std::max(longestStill, sinceLastKey.elapsed());
+    if (longestStill >= 350) {
+        GTEST_SKIP() << "the machine was too busy to type faster than the wait";
     }
     // Well over the wait since the first key, yet not since the last one.
     EXPECT_EQ(readings(), 0);
