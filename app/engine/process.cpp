@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -17,12 +19,15 @@ extern char** environ;
 namespace {
 
 constexpr int pipeSize = 1024 * 1024;
+// How long a terminated engine has to end on its own before it is killed. Ours ends at once.
+constexpr auto grace = std::chrono::seconds(2);
 
 // The engines that have not been reaped yet, and whether the application is closing, when an
 // engine that a worker thread starts late must end at once. Never destroyed, since worker
 // threads may still use it while the application exits.
 struct Registry {
     std::mutex mutex;
+    std::condition_variable reaped;
     std::unordered_set<Process*> live;
     bool closing = false;
 };
@@ -116,17 +121,39 @@ std::optional<Process::Started> Process::start(const QString& program, const QSt
 }
 
 void Process::terminateAll() {
-    std::lock_guard lock(registry().mutex);
-    registry().closing = true;
-    for (Process* process : registry().live) {
+    Registry& engines = registry();
+    std::unique_lock lock(engines.mutex);
+    engines.closing = true;
+    for (Process* process : engines.live) {
         process->terminate();
+    }
+    // The application is about to exit and takes the grace timers with it, so it waits here.
+    const auto allReaped = [&engines] { return engines.live.empty(); };
+    if (!engines.reaped.wait_for(lock, grace, allReaped)) {
+        for (Process* process : engines.live) {
+            process->kill();
+        }
+        engines.reaped.wait_for(lock, grace, allReaped);
     }
 }
 
 void Process::terminate() {
     std::lock_guard lock(mutex_);
+    if (ended_ || terminated_) {
+        return;
+    }
+    terminated_ = true;
+    ::kill(pid_, SIGTERM);
+    std::thread([self = shared_from_this()] {
+        std::this_thread::sleep_for(grace);
+        self->kill();
+    }).detach();
+}
+
+void Process::kill() {
+    std::lock_guard lock(mutex_);
     if (!ended_) {
-        ::kill(pid_, SIGTERM);
+        ::kill(pid_, SIGKILL);
     }
 }
 
@@ -143,4 +170,5 @@ void Process::reap() {
     }
     std::lock_guard lock(registry().mutex);
     registry().live.erase(this);
+    registry().reaped.notify_all();
 }

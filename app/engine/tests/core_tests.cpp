@@ -330,13 +330,30 @@ TEST(Calls, HandNothingToAReceiverThatIsGone) {
     EXPECT_FALSE(pending->outcome.has_value());
 }
 
-TEST(Calls, TerminateAllEndsEveryRunningEngine) {
-    fake::stalls();
+TEST(Cancel, KillsAnEngineThatIgnoresTermination) {
+    fake::ignoresTermination();
     auto pending = pendingState();
     const qint64 engine = startedEngine();
-    Core::terminateAll();
-    EXPECT_EQ(words(pending->wait()), Core::nothing().words);
+    ASSERT_TRUE(fake::ignoresSigterm(engine));
+    pending->call.cancel();
+    EXPECT_TRUE(isCancelled(pending->wait().failure()));
     EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
+}
+
+// Last of all, since nothing can be started once the application is closing.
+TEST(Calls, TerminateAllEndsEveryRunningEngineBeforeItReturns) {
+    fake::stalls();
+    auto willing = pendingState();
+    const qint64 first = startedEngine();
+    fake::ignoresTermination();
+    auto deaf = pendingState();
+    const qint64 second = startedEngine();
+    ASSERT_TRUE(fake::ignoresSigterm(second));
+    Core::terminateAll();
+    EXPECT_TRUE(fake::gone(first));
+    EXPECT_TRUE(fake::gone(second));
+    EXPECT_EQ(words(willing->wait()), Core::nothing().words);
+    EXPECT_EQ(words(deaf->wait()), Core::nothing().words);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <csignal>
 #include <stdexcept>
 
 namespace fake {
@@ -43,12 +44,13 @@ void write(const QString& path, const QByteArray& bytes, QFileDevice::Permission
     }
 }
 
-void writeScript(const QByteArray& body) {
+// `first` runs before the engine records that it has started.
+void writeScript(const QByteArray& body, const QByteArray& first = {}) {
     QDir().mkpath(helpers());
     QFile::remove(argumentsPath());
     QFile::remove(startedPath());
     QFile::remove(surroundingsPath());
-    const QByteArray script = "#!/bin/sh\nprintf '%s\\0' \"$@\" > " + quoted(argumentsPath()) + "\necho $$ >> " +
+    const QByteArray script = "#!/bin/sh\n" + first + "printf '%s\\0' \"$@\" > " + quoted(argumentsPath()) + "\necho $$ >> " +
                               quoted(startedPath()) + "\n{ readlink /proc/$$/fd/0 /proc/$$/fd/2; pwd; } > " +
                               quoted(surroundingsPath()) + "\n" + body;
     write(enginePath(), script,
@@ -98,8 +100,13 @@ void install(const Script& script) {
     case Then::dies:
         body += "kill -KILL $$\n";
         break;
+    case Then::deaf:
+        body += "exec sleep 1000000\n";
+        break;
     }
-    writeScript(body);
+    // Deaf from before its start is recorded, so no test can terminate it first; an ignored
+    // signal stays ignored across exec.
+    writeScript(body, script.then == Then::deaf ? "trap '' TERM\n" : "");
 }
 
 void prints(const QList<QByteArray>& lines, int status) {
@@ -108,6 +115,10 @@ void prints(const QList<QByteArray>& lines, int status) {
 
 void stalls(const QList<QByteArray>& lines) {
     install({joined(lines), Then::stalls});
+}
+
+void ignoresTermination() {
+    install({{}, Then::deaf});
 }
 
 void floods(const QByteArray& output) {
@@ -186,6 +197,20 @@ qint64 pid() {
 
 bool gone(qint64 pid) {
     return !QFileInfo::exists(QString("/proc/%1").arg(pid));
+}
+
+bool ignoresSigterm(qint64 pid) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigIgn:")) {
+            const quint64 ignored = line.mid(7).trimmed().toULongLong(nullptr, 16);
+            return (ignored & (quint64(1) << (SIGTERM - 1))) != 0;
+        }
+    }
+    return false;
 }
 
 bool eventually(const std::function<bool()>& condition) {

@@ -48,6 +48,7 @@ enum class Then {
     stalls,  // prints nothing more and waits until it is terminated
     closes,  // closes its output, then waits until it is terminated
     dies,    // kills itself at once (SIGKILL), for instance in the middle of a line
+    deaf,    // prints nothing more, ignores SIGTERM and waits until it is killed
 };
 
 struct Script {
@@ -66,6 +67,8 @@ void install(const Script& script);
 void prints(const QList<QByteArray>& lines, int status = 0);
 // Prints each line followed by a line feed, then waits until it is terminated.
 void stalls(const QList<QByteArray>& lines = {});
+// Waits, printing nothing, and ignores SIGTERM: only SIGKILL ends it.
+void ignoresTermination();
 // Prints `output` from the engine's own process and exits, so that killing the engine cuts the
 // output wherever the writing has got to.
 void floods(const QByteArray& output);
@@ -93,6 +96,8 @@ QList<qint64> started();
 qint64 pid();
 // Whether process `pid` is gone altogether: ended and reaped, so not even a zombie is left.
 bool gone(qint64 pid);
+// Whether process `pid` ignores SIGTERM, as the kernel records it.
+bool ignoresSigterm(qint64 pid);
 
 // Waits, handling events, for something another process or thread does; false when it has not
 // happened after a minute, a deadline no slow machine should miss.

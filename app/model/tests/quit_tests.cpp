@@ -27,16 +27,21 @@ TEST(Quit, ClosingTheWindowWhileEnginesRunLeavesNoEngineBehind) {
     Model m(desktop);
     fake::stalls({R"({"files":["/files/a.pdf"]})"});
     m.check({"/files/a.pdf"}, false);
+    ASSERT_TRUE(eventually([] { return fake::started().size() == 1; }));
+    QList<qint64> running = fake::started();
+    // These two ignore SIGTERM.
+    fake::ignoresTermination();
     m.seal({"/files/b.pdf"}, std::nullopt, "Ana", "Ben");
     m.load();
-    ASSERT_TRUE(eventually([] { return fake::started().size() == 3; }));
-    const QList<qint64> running = fake::started();
+    ASSERT_TRUE(eventually([] { return fake::started().size() == 2; }));
+    running += fake::started();
 
     Window window(new QWidget);
     window.show();
     QTimer::singleShot(0, &window, &QWidget::close);
     EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_TRUE(eventually([&] { return allGone(running); }));
+    // Gone by the time the application has finished quitting, not some time after.
+    EXPECT_TRUE(allGone(running));
 
     // A call that starts its engine while the application is closing ends it at once: the
     // engine would stall for ever, yet the call finishes.
