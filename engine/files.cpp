@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace files {
 namespace {
@@ -213,7 +214,9 @@ std::optional<std::string> readIfThere(const std::string& path) {
 void writeAtomically(const std::string& path, std::string_view bytes, mode_t mode) {
     Draft draft(folderOf(path), mode);
     draft.write(bytes);
-    draft.replace(nameOf(path));
+    // A new file is linked straight into place, which leaves nothing behind whenever the engine
+    // is killed; only replacing one needs a hidden name for a moment.
+    if (!draft.publish(nameOf(path))) draft.replace(nameOf(path));
 }
 
 void makeFolders(const std::string& path, mode_t mode) {
@@ -268,13 +271,21 @@ std::string join(const std::string& folder, const std::string& name) {
 void sweep(const std::string& folder) {
     std::error_code problem;
     const auto now = std::filesystem::file_time_type::clock::now();
-    for (const auto& entry : std::filesystem::directory_iterator(folder, problem)) {
-        const std::string name = entry.path().filename().string();
+    std::vector<std::filesystem::path> stale;
+    const std::filesystem::recursive_directory_iterator end;
+    for (std::filesystem::recursive_directory_iterator entry(folder, problem); !problem && entry != end;
+         entry.increment(problem)) {
+        const std::string name = entry->path().filename().string();
         if (name.rfind(tempPrefix, 0) != 0) continue;
+        entry.disable_recursion_pending();
         std::error_code ignored;
-        auto written = std::filesystem::last_write_time(entry.path(), ignored);
+        auto written = std::filesystem::last_write_time(entry->path(), ignored);
         // A temporary file of a running engine lives for moments; an old one is left over.
-        if (!ignored && now - written > std::chrono::minutes(10)) std::filesystem::remove_all(entry.path(), ignored);
+        if (!ignored && now - written > std::chrono::minutes(10)) stale.push_back(entry->path());
+    }
+    for (const auto& path : stale) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
     }
 }
 

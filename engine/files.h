@@ -101,7 +101,7 @@ std::string folderOf(const std::string& path);
 std::string nameOf(const std::string& path);
 std::string join(const std::string& folder, const std::string& name);
 
-// Removes hidden temporary files that a killed engine may have left in `folder`.
+// Removes hidden temporary files that a killed engine may have left in `folder` or below it.
 void sweep(const std::string& folder);
 
 }  // namespace files

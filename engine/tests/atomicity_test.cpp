@@ -93,4 +93,20 @@ TEST(AtomicityTest, AKillDuringPracticeLeavesNoPracticeOrAWholeOne) {
     }
 }
 
+TEST(AtomicityTest, TemporaryFilesLeftDeepInTheStateFolderAreSweptOnceOld) {
+    Company company;
+    Mac mac;
+    company.join(mac);
+    const fs::path keys = fs::path(mac.engineFolder()) / "keys";
+    fs::create_directories(keys);
+    const fs::path old = keys / ".tolvane-0123.part";
+    const fs::path fresh = keys / ".tolvane-4567.part";
+    for (const fs::path& path : {old, fresh}) std::ofstream(path) << "x";
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    EXPECT_EQ(mac.state()["mode"], "ready");
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(fresh)) << "it may belong to an engine running now";
+}
+
 }  // namespace
