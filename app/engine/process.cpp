@@ -133,7 +133,8 @@ void Process::terminateAll() {
         for (Process* process : engines.live) {
             process->kill();
         }
-        engines.reaped.wait_for(lock, grace, allReaped);
+        // SIGKILL is not refused, but a busy machine may take a moment to deliver it.
+        engines.reaped.wait_for(lock, 2 * grace, allReaped);
     }
 }
 
