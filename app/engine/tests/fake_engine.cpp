@@ -92,6 +92,7 @@ void install(const Script& script) {
         body += "exit " + QByteArray::number(script.status) + "\n";
         break;
     case Then::stalls:
+    case Then::deaf:
         body += "exec sleep 1000000\n";
         break;
     case Then::closes:
@@ -99,9 +100,6 @@ void install(const Script& script) {
         break;
     case Then::dies:
         body += "kill -KILL $$\n";
-        break;
-    case Then::deaf:
-        body += "exec sleep 1000000\n";
         break;
     }
     // Deaf from before its start is recorded, so no test can terminate it first; an ignored
