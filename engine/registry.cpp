@@ -2,6 +2,7 @@
 
 #include "description.h"
 #include "files.h"
+#include "output.h"
 #include "places.h"
 #include "signed.h"
 
@@ -22,7 +23,7 @@ void note(const std::string& folder, const nlohmann::json& description, const En
     files::makeFolders(folder, 0700);
     nlohmann::json value = {{"name", entry.name}, {"company", entry.company}, {"department", entry.department},
                             {"time", entry.time}, {"what", entry.what}};
-    files::writeAtomically(path, value.dump() + "\n", 0600);
+    files::writeAtomically(path, output::text(value) + "\n", 0600);
 }
 
 std::optional<Entry> find(const nlohmann::json& description) {

@@ -1,8 +1,11 @@
 #include "signed.h"
 
+#include "output.h"
+
 Signed Signed::make(std::string_view context, const nlohmann::json& body, const crypto::SecretKey& key) {
     Signed made;
-    made.text = body.dump();
+    // Names on Linux are any bytes; broken ones are replaced so the text is always JSON.
+    made.text = output::text(body);
     made.signature = crypto::sign(context, made.text, key);
     return made;
 }
