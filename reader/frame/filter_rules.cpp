@@ -16,7 +16,7 @@ namespace {
 // Calls refused outright with EPERM: the network, new processes and programs, and every call
 // that changes the filesystem by path or by descriptor (message queues are files in a filesystem
 // of their own). System V queues, segments and semaphores, and the kernel's key rings, outlive
-// the process as well, so they are refused too. The last group closes the ways round the others:
+// the process as well, so every call that makes, changes, takes from or removes one is refused. The last group closes the ways round the others:
 // another process's memory or descriptors, and mounts.
 constexpr const char* refused[] = {
     "connect", "bind", "listen", "accept", "accept4", "sendto", "sendmsg", "sendmmsg",
@@ -29,7 +29,8 @@ constexpr const char* refused[] = {
     "utime", "utimes", "futimesat", "utimensat",
     "setxattr", "lsetxattr", "fsetxattr", "removexattr", "lremovexattr", "fremovexattr",
     "setxattrat", "removexattrat", "file_setattr", "mq_open", "mq_unlink",
-    "msgget", "msgsnd", "shmget", "semget", "add_key", "request_key", "keyctl",
+    "msgget", "msgsnd", "msgrcv", "msgctl", "shmget", "shmat", "shmctl", "semget", "semop", "semtimedop",
+    "semctl", "add_key", "request_key", "keyctl",
     "ptrace", "process_vm_writev", "pidfd_getfd",
     "mount", "umount2", "pivot_root", "fsopen", "fsconfig", "fsmount", "move_mount",
     "open_tree", "mount_setattr",

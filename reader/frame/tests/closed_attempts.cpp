@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +58,8 @@ sockaddr_un socketAddress(const char* name) {
 
 // A message queue named after DIR, which is of the test's own making.
 std::string queue() { return "/" + dir.substr(dir.find_last_of('/') + 1); }
+
+constexpr int unlikelyId = 0x7ffffff0;
 
 long connectTo(const char* name, int type) {
     const int fd = socket(AF_UNIX, type, 0);
@@ -152,6 +155,20 @@ void tryEverything(int writable) {
         {"msgget", [&] { return static_cast<long>(msgget(IPC_PRIVATE, IPC_CREAT | 0600)); }},
         {"shmget", [&] { return static_cast<long>(shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600)); }},
         {"semget", [&] { return static_cast<long>(semget(IPC_PRIVATE, 1, IPC_CREAT | 0600)); }},
+        // A queue, segment or semaphore of another process; the id is one no machine is likely to
+        // use, so an open filter fails these with EINVAL instead of touching anything.
+        {"msgrcv", [&] {
+             long message[2]{};
+             return static_cast<long>(msgrcv(unlikelyId, message, sizeof message[1], 0, IPC_NOWAIT));
+         }},
+        {"msgctl", [&] { return msgctl(unlikelyId, IPC_RMID, nullptr); }},
+        {"shmat", [&] { return static_cast<long>(reinterpret_cast<std::intptr_t>(shmat(unlikelyId, nullptr, 0))); }},
+        {"shmctl", [&] { return shmctl(unlikelyId, IPC_RMID, nullptr); }},
+        {"semop", [&] {
+             sembuf change{0, 1, IPC_NOWAIT};
+             return semop(unlikelyId, &change, 1);
+         }},
+        {"semctl", [&] { return semctl(unlikelyId, 0, IPC_RMID); }},
         {"add_key", [&] {
              return syscall(SYS_add_key, "user", "tolvane", "x", 1, KEY_SPEC_PROCESS_KEYRING);
          }},
