@@ -6,6 +6,7 @@
 #include "kit/shape.h"
 #include "kit/tabs.h"
 #include "kit/text.h"
+#include "file_urls.h"
 #include "model.h"
 #include "root/page_choice.h"
 
@@ -338,12 +339,18 @@ void Root::paintEvent(QPaintEvent*) {
 
 namespace {
 
-bool hasFiles(const QMimeData* data) {
-    if (!data || !data->hasUrls()) {
-        return false;
+// Files by the model's own rule, so no drag is highlighted that the model would then ignore.
+bool hasFiles(const QMimeData* data) { return data && data->hasUrls() && !localPaths(data->urls()).isEmpty(); }
+
+// Tolvane only reads what is dropped, so it takes a copy where it can: a source told that its
+// files were moved may delete them.
+void takeAsCopy(QDropEvent* event) {
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->acceptProposedAction();
     }
-    const QList<QUrl> urls = data->urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
 }  // namespace
@@ -355,7 +362,7 @@ void Root::dragMoveEvent(QDragMoveEvent* event) {
     const bool take = hasFiles(event->mimeData()) && takesDrops(m_);
     setOver(take);
     if (take) {
-        event->acceptProposedAction();
+        takeAsCopy(event);
     } else {
         event->ignore();
     }
@@ -372,6 +379,6 @@ void Root::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
+    takeAsCopy(event);
     m_.dropped(event->mimeData()->urls());
 }

@@ -73,6 +73,19 @@ struct Window {
         QCoreApplication::sendEvent(&root, &enter);
         return enter.isAccepted();
     }
+    // The action the window takes for a drag whose source would rather move its files.
+    Qt::DropAction actionForAMove(const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::ShiftModifier);
+        QCoreApplication::sendEvent(&root, &enter);
+        QDropEvent drop(QPointF(300, 300), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                        Qt::ShiftModifier);
+        QCoreApplication::sendEvent(&root, &drop);
+        EXPECT_EQ(enter.dropAction(), drop.dropAction());
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    }
     // Drags over the window and drops there; Qt hands the drop only to a window that took the drag.
     bool drop(const QList<QUrl>& urls) {
         dragOver(urls);
@@ -161,8 +174,11 @@ TEST(Root, TakesDroppedFilesOnlyByItsRuleAndHandsThemOn) {
     Window w(desk("ready", false, false));
     fake::stalls();
     // Only links that are not files: refused.
-    EXPECT_FALSE(w.dragOver({QUrl("https://example.org/a.pdf")}));
-    EXPECT_FALSE(w.drop({QUrl("https://example.org/a.pdf")}));
+    for (const QUrl& url : {QUrl("https://example.org/a.pdf"), QUrl("file://elsewhere/h/a.pdf")}) {
+        EXPECT_FALSE(w.dragOver({url})) << url.toString().toStdString();
+        EXPECT_FALSE(w.root.over());
+        EXPECT_FALSE(w.drop({url}));
+    }
     EXPECT_TRUE(std::holds_alternative<checking::Ready>(w.m.checking()));
 
     // The seal tab of a Mac that cannot seal: no highlight, nothing happens.
@@ -205,6 +221,9 @@ TEST(Root, TakesDroppedFilesOnlyByItsRuleAndHandsThemOn) {
     EXPECT_TRUE(w.drop(two));
     ASSERT_TRUE(std::holds_alternative<sealing::Form>(w.m.sealing()));
     EXPECT_EQ(std::get<sealing::Form>(w.m.sealing()).files, QStringList({"/h/b.pdf", "/h/a.pdf"}));
+
+    // A source that offers to move its files is told they were copied, so it keeps them.
+    EXPECT_EQ(w.actionForAMove(oneFile), Qt::CopyAction);
 }
 
 TEST(Root, HasItsBarsAndAColumnOfFixedSizes) {
