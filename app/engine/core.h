@@ -38,7 +38,7 @@ struct Checked {
 };
 
 // `progress` gets (answers accepted so far, files in the engine's list), each report posted to
-// the receiver's thread as its own call; reports may still arrive after `done`.
+// the receiver's thread as its own call, in order and always before `done`.
 using Progress = std::function<void(int done, int total)>;
 
 Call check(const QStringList& files, Progress progress, QObject* receiver, Done<Checked> done);
