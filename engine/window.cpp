@@ -74,8 +74,13 @@ void seal(const Arguments& arguments) {
     if (blank(words.madeBy)) throw Refusal("Say who made it.");
     if (arguments.paths.empty()) throw Refusal("No files were given to seal.");
     auto sealer = Sealer::find();
+    std::string mode;
     if (!sealer) {
-        const std::string mode = desk::now().value("mode", "");
+        // Looking at the desk takes in an approval that came since the window last asked.
+        mode = desk::now().value("mode", "");
+        if (mode == "ready") sealer = Sealer::find();
+    }
+    if (!sealer) {
         if (mode == "waiting") throw Refusal("This Mac cannot seal until your IT department approves it.");
         if (mode == "check") throw Refusal("This Mac checks files, but it cannot seal.");
         throw Refusal("This Mac is not set up to seal yet. Paste the setup line from your IT department first.");

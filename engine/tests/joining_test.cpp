@@ -76,6 +76,19 @@ TEST(JoiningTest, JoinWaitsWithTheKeyThenTheApprovalMakesItReady) {
     EXPECT_EQ(company.approve(key).err, "corvellseal: That key is approved already.\n");
 }
 
+TEST(JoiningTest, AnApprovalThatCameSinceTheLastLookAllowsSealingAtOnce) {
+    Company company;
+    Mac mac;
+    const std::string line = company.setupLine("Marketing");
+    const std::string key = mac.window({"join", "--line", line, "--department", "Marketing"}).last().value("key", "");
+    const std::string file = mac.write("x.txt", "x");
+    EXPECT_EQ(mac.window({"seal", "--made-for", "A", "--made-by", "B", "--", file}).last()["error"],
+              "This Mac cannot seal until your IT department approves it.");
+    ASSERT_EQ(company.approve(key).status, 0);
+    // No state was asked for in between: the seal takes the approval in by itself.
+    EXPECT_EQ(mac.window({"seal", "--made-for", "A", "--made-by", "B", "--", file}).last()["ok"], true);
+}
+
 TEST(JoiningTest, NothingPrintedEverHoldsASecretKey) {
     Company company;
     Mac mac;
