@@ -80,6 +80,8 @@ std::optional<Practice> Practice::load() {
 
 void Practice::start() {
     if (load()) return;
+    // A practice folder whose state cannot be read is no practice; it would only block the new one.
+    if (files::exists(places::practice())) stop();
     const std::string engine = places::engine();
     const std::string building = files::join(engine, randomName(".tolvane-practice-"));
     try {

@@ -63,6 +63,16 @@ TEST(PracticeTest, StoppingReturnsToTheStateBeforeAndForgetsThePracticeCompany) 
     EXPECT_EQ(mac.window({"stop-practice"}).last(), before);
 }
 
+TEST(PracticeTest, APracticeWhoseStateCannotBeReadIsMadeAnew) {
+    Mac mac;
+    mac.window({"practice"});
+    mac.write("data/tolvane/engine/practice/state.json", "{not json");
+    EXPECT_EQ(mac.state()["practice"], false);
+    const json desk = mac.window({"practice"}).last();
+    EXPECT_EQ(desk["practice"], true) << desk.dump();
+    EXPECT_EQ(desk["examples"].size(), 3u);
+}
+
 TEST(PracticeTest, AJoinedMacPractisesAndComesBackToItsCompany) {
     Company company;
     Mac mac(Mac::Reader::real);
