@@ -6,6 +6,7 @@
 #include "check/row.h"
 #include "kit/card.h"
 #include "kit/heading.h"
+#include "kit/lazy.h"
 #include "kit/pad.h"
 #include "kit/pill.h"
 #include "kit/trouble2.h"
@@ -15,11 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Enough rows to fill the first screens of a tall window; the rest follow from the event loop.
-constexpr qsizetype rowsAtOnce = 40;
-// How long one turn of making or deleting rows may hold up the window.
-constexpr qint64 turnNs = 4'000'000;
 
 // What the progress card says for `done` of `total`, and how full its bar is.
 struct Progress {
@@ -118,7 +114,7 @@ void Check::build() {
                 const Answer& answer = answers->answers[at];
                 // A row stays the same row, open or closed, while its file is still listed.
                 Row* row = !waiting.isEmpty() || kept.contains(answer.file) ? nullptr : rows_.take(answer.file);
-                if (!row && waiting.isEmpty() && at < rowsAtOnce) {
+                if (!row && waiting.isEmpty() && at < lazy::atOnce) {
                     row = new Row(m_, answer);
                 }
                 if (row) {
@@ -184,13 +180,13 @@ void Check::work() {
             last = new Row(m_, answer);
             rows_.insert(answer.file, last);
             stack->addWidget(last);
-        } while (nextWaiting_ < waiting_.size() && clock.nsecsElapsed() < turnNs);
+        } while (nextWaiting_ < waiting_.size() && clock.nsecsElapsed() < lazy::turnNs);
         rest_->addWidget(block);
         rest_->parentWidget()->show();
         // What is made now would come after the button below the list for the Tab key.
         QWidget::setTabOrder(last->card(), more_);
     }
-    while (!doomed_.isEmpty() && clock.nsecsElapsed() < turnNs) {
+    while (!doomed_.isEmpty() && clock.nsecsElapsed() < lazy::turnNs) {
         QWidget* gone = doomed_.takeFirst();
         if (qobject_cast<Row*>(gone)) {
             delete gone;

@@ -1,6 +1,7 @@
 #include "done.h"
 
 #include "kit/heading.h"
+#include "kit/lazy.h"
 #include "kit/pad.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
@@ -8,6 +9,7 @@
 #include "kit/text.h"
 #include "model.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -52,12 +54,18 @@ Done::Done(Model& m, const QList<Sealed>& all, QWidget* parent) : QWidget(parent
     stack->addWidget(new Heading(doneTitle(all), any ? QStringLiteral("Send the sealed copy. The original is untouched.")
                                                      : QStringLiteral("The originals are as they were.")));
 
-    auto* cards = new QVBoxLayout;
-    cards->setSpacing(10);
-    for (const Sealed& sealed : all) {
-        cards->addWidget(card(sealed));
+    cards_ = new QVBoxLayout;
+    cards_->setSpacing(10);
+    for (const Sealed& sealed : all.first(std::min(all.size(), lazy::atOnce))) {
+        cards_->addWidget(card(sealed));
     }
-    stack->addLayout(cards);
+    stack->addLayout(cards_);
+    if (all.size() > lazy::atOnce) {
+        waiting_ = all.sliced(lazy::atOnce);
+        later_.setInterval(0);
+        connect(&later_, &QTimer::timeout, this, &Done::work);
+        later_.start();
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -71,4 +79,24 @@ Done::Done(Model& m, const QList<Sealed>& all, QWidget* parent) : QWidget(parent
     buttons->addWidget(again, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
     stack->addLayout(buttons);
+}
+
+void Done::work() {
+    QElapsedTimer clock;
+    clock.start();
+    // At least one card a turn, however late the turn starts on a busy machine.
+    // Made apart from the window, so that only the block is laid out and shown, once.
+    auto* block = new QWidget;
+    auto* stack = new QVBoxLayout(block);
+    stack->setContentsMargins({});
+    stack->setSpacing(10);
+    do {
+        stack->addWidget(card(waiting_[next_++]));
+    } while (next_ < waiting_.size() && clock.nsecsElapsed() < lazy::turnNs);
+    cards_->addWidget(block);
+    block->show();
+    if (next_ == waiting_.size()) {
+        later_.stop();
+        waiting_.clear();
+    }
 }

@@ -3,6 +3,7 @@
 #include "fake_engine.h"
 #include "kit/field.h"
 #include "kit/palette.h"
+#include "kit/panel.h"
 #include "kit/pill.h"
 #include "kit/text.h"
 #include "page_tests.h"
@@ -333,6 +334,23 @@ TEST_F(SealTest, DoneWithAFailureShowsEveryFileAndItsError) {
     EXPECT_EQ(desktop.shown, QStringList({"/Users/ana/Desktop/sealed lease.pdf"}));
     button(*page, "Seal another file")->click();
     EXPECT_TRUE(std::holds_alternative<sealing::Ready>(m.sealing()));
+}
+
+TEST_F(SealTest, DoneShowsALongRunsFirstCardsAtOnceAndTheRestInOrderWhileTheWindowRuns) {
+    open();
+    QList<Sealed> all;
+    QStringList expected{"All 1000 files are sealed", "Send the sealed copy. The original is untouched."};
+    for (int i = 0; i < 1000; ++i) {
+        all.append(record(QString("%1.pdf").arg(i, 4, 10, QChar('0')), true));
+        expected << all.last().outName.value() << "Saved beside the original.";
+    }
+    m.setSealing(sealing::Done{all});
+    const qsizetype atOnce = page->findChildren<Panel*>().size();
+    EXPECT_GE(atOnce, 20);
+    EXPECT_LT(atOnce, 1000);
+    ASSERT_TRUE(waitFor([&] { return page->findChildren<Panel*>().size() == 1000; }));
+    present(*page);  // as tall as the long page now is, as the window's scrolling column lets it be
+    EXPECT_EQ(shownTexts(*page), expected);
 }
 
 TEST_F(SealTest, DoneWithNothingSealedOffersOnlyToSealAnother) {
