@@ -84,12 +84,12 @@ Done::Done(Model& m, const QList<Sealed>& all, QWidget* parent) : QWidget(parent
 void Done::work() {
     QElapsedTimer clock;
     clock.start();
-    // At least one card a turn, however late the turn starts on a busy machine.
     // Made apart from the window, so that only the block is laid out and shown, once.
     auto* block = new QWidget;
     auto* stack = new QVBoxLayout(block);
     stack->setContentsMargins({});
     stack->setSpacing(10);
+    // At least one card a turn, however late the turn starts on a busy machine.
     do {
         stack->addWidget(card(waiting_[next_++]));
     } while (next_ < waiting_.size() && clock.nsecsElapsed() < lazy::turnNs);
