@@ -31,13 +31,6 @@ Progress progress(const checking::Busy& busy) {
             qreal(busy.done) / qreal(busy.total)};
 }
 
-QVBoxLayout* rowStack(QWidget* on) {
-    auto* stack = new QVBoxLayout(on);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
-    return stack;
-}
-
 }  // namespace
 
 Check::Check(Model& m, QWidget* parent) : QWidget(parent), m_(m), stack_(new QVBoxLayout(this)) {
@@ -109,7 +102,7 @@ void Check::build() {
                 page->addWidget(new Trouble2(*note));
             }
             auto* rows = new QWidget(body);
-            QVBoxLayout* list = rowStack(rows);
+            QVBoxLayout* list = lazy::stack(rows);
             for (qsizetype at = 0; at < answers->answers.size(); ++at) {
                 const Answer& answer = answers->answers[at];
                 // A row stays the same row, open or closed, while its file is still listed.
@@ -129,7 +122,7 @@ void Check::build() {
                 // and no spacing until the first block is in.
                 auto* later = new QWidget;
                 later->hide();
-                rest = rowStack(later);
+                rest = lazy::stack(later);
                 list->addWidget(later);
             }
             page->addWidget(rows);
@@ -170,18 +163,15 @@ void Check::work() {
     QElapsedTimer clock;
     clock.start();
     if (nextWaiting_ < waiting_.size()) {
-        // Made apart from the window, so that only the block is laid out and shown, once.
-        auto* block = new QWidget;
-        QVBoxLayout* stack = rowStack(block);
         Row* last = nullptr;
-        // At least one row a turn, however late the turn starts on a busy machine.
-        do {
-            const Answer& answer = waiting_[nextWaiting_++];
-            last = new Row(m_, answer);
-            rows_.insert(answer.file, last);
-            stack->addWidget(last);
-        } while (nextWaiting_ < waiting_.size() && clock.nsecsElapsed() < lazy::turnNs);
-        rest_->addWidget(block);
+        rest_->addWidget(lazy::block(
+            clock, [this] { return nextWaiting_ < waiting_.size(); },
+            [this, &last] {
+                const Answer& answer = waiting_[nextWaiting_++];
+                last = new Row(m_, answer);
+                rows_.insert(answer.file, last);
+                return last;
+            }));
         rest_->parentWidget()->show();
         // What is made now would come after the button below the list for the Tab key.
         QWidget::setTabOrder(last->card(), more_);

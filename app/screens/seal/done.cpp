@@ -84,15 +84,8 @@ Done::Done(Model& m, const QList<Sealed>& all, QWidget* parent) : QWidget(parent
 void Done::work() {
     QElapsedTimer clock;
     clock.start();
-    // Made apart from the window, so that only the block is laid out and shown, once.
-    auto* block = new QWidget;
-    auto* stack = new QVBoxLayout(block);
-    stack->setContentsMargins({});
-    stack->setSpacing(10);
-    // At least one card a turn, however late the turn starts on a busy machine.
-    do {
-        stack->addWidget(card(waiting_[next_++]));
-    } while (next_ < waiting_.size() && clock.nsecsElapsed() < lazy::turnNs);
+    QWidget* block = lazy::block(
+        clock, [this] { return next_ < waiting_.size(); }, [this] { return card(waiting_[next_++]); });
     cards_->addWidget(block);
     block->show();
     if (next_ == waiting_.size()) {
