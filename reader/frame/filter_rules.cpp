@@ -16,8 +16,9 @@ namespace {
 // Calls refused outright with EPERM: the network, new processes and programs, and every call
 // that changes the filesystem by path or by descriptor (message queues are files in a filesystem
 // of their own). System V queues, segments and semaphores, and the kernel's key rings, outlive
-// the process as well, so every call that makes, changes, takes from or removes one is refused. The last group closes the ways round the others:
-// another process's memory or descriptors, and mounts.
+// the process as well, so every call that makes, changes, takes from or removes one is refused.
+// The last group closes the ways round the others: another process's memory or descriptors, and
+// mounts.
 constexpr const char* refused[] = {
     "connect", "bind", "listen", "accept", "accept4", "sendto", "sendmsg", "sendmmsg",
     "execve", "execveat", "fork", "vfork",

@@ -50,9 +50,10 @@ void writeScript(const QByteArray& body, const QByteArray& first = {}) {
     QFile::remove(argumentsPath());
     QFile::remove(startedPath());
     QFile::remove(surroundingsPath());
-    const QByteArray script = "#!/bin/sh\n" + first + "printf '%s\\0' \"$@\" > " + quoted(argumentsPath()) + "\necho $$ >> " +
-                              quoted(startedPath()) + "\n{ readlink /proc/$$/fd/0 /proc/$$/fd/2; pwd; } > " +
-                              quoted(surroundingsPath()) + "\n" + body;
+    const QByteArray script = "#!/bin/sh\n" + first + "printf '%s\\0' \"$@\" > " + quoted(argumentsPath()) +
+                              "\necho $$ >> " + quoted(startedPath()) +
+                              "\n{ readlink /proc/$$/fd/0 /proc/$$/fd/2; pwd; } > " + quoted(surroundingsPath()) +
+                              "\n" + body;
     write(enginePath(), script,
           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
               QFileDevice::ExeGroup);
