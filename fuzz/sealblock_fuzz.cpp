@@ -1,6 +1,6 @@
-#include "crypto.h"
+#include "base/crypto.h"
 #include "expect.h"
-#include "sealblock.h"
+#include "formats/sealblock.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
 // Setting a Mac up with a department: the setup line's plan, joining, waiting for the approval,
 // and the states that follow from what the company does.
-#include "certificate.h"
-#include "crypto.h"
+#include "base/crypto.h"
+#include "formats/certificate.h"
 #include "harness.h"
-#include "share.h"
+#include "storage/share.h"
 
 #include <gtest/gtest.h>
 

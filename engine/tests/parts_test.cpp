@@ -1,11 +1,11 @@
 // The engine's inner parts on their own: setup lines, the seal block, fingerprints as people
 // type them, names of sealed copies and the hand-written PDF.
-#include "crypto.h"
-#include "pdfwriter.h"
-#include "refusal.h"
-#include "sealblock.h"
-#include "sealing.h"
-#include "setupline.h"
+#include "base/crypto.h"
+#include "base/pdfwriter.h"
+#include "base/refusal.h"
+#include "formats/sealblock.h"
+#include "formats/setupline.h"
+#include "operations/sealing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "formats/signedtext.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The seal that a sealed copy carries after the original bytes, where PDF readers and picture
+// viewers do not look:
+//
+//   "\n%TOLVANE-SEAL 1\n" text "\n" signature "\n%TOLVANE-SEAL-END " length " " tail-length "\n" tail
+//
+// The text is the seal's JSON, the signature its Ed25519 signature in base64, the length the
+// text's byte count in ten digits, and the tail, for a PDF, a copy of its last "startxref" lines,
+// so that PDF readers still find the document's end where they look for it.
+namespace sealblock {
+
+// The largest seal text that is written, so that every seal can be found again.
+inline constexpr std::size_t maxText = 3u << 20;
+
+std::string make(const Signed& seal, std::string_view tail);
+
+struct Found {
+    enum class Kind {
+        none,      // no seal
+        whole,     // a seal that ends the file
+        added,     // a whole seal with other bytes after it
+        broken,    // the start of a seal whose parts do not fit together
+        newer,     // a seal of a later format
+    };
+    Kind kind = Kind::none;
+    std::uint64_t start = 0;  // where the seal begins: the original ends here
+    std::uint64_t end = 0;    // where it ends
+    Signed seal;
+    std::string tail;
+    std::string problem;  // for a broken seal, what is wrong, for the technical details
+};
+
+// Looks for a seal in the file; fails with std::system_error when the file cannot be read.
+Found locate(int fd, std::uint64_t size);
+
+// The PDF tail for an original whose last bytes are `end`: its last "startxref" and offset, or
+// nothing when it has none.
+std::string pdfTail(std::string_view end);
+
+}  // namespace sealblock

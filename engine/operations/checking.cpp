@@ -1,0 +1,351 @@
+#include "operations/checking.h"
+
+#include "base/files.h"
+#include "base/refusal.h"
+#include "base/words.h"
+#include "formats/description.h"
+#include "formats/sealblock.h"
+#include "formats/signedtext.h"
+#include "operations/comparison.h"
+#include "storage/places.h"
+#include "storage/registry.h"
+#include "storage/share.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace checking {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t mostFiles = 100000;
+constexpr std::size_t chunk = 1 << 17;
+
+json answer(const std::string& path, const char* status, const char* label, const std::string& reason) {
+    return {{"file", path},   {"name", files::nameOf(path)}, {"status", status},
+            {"ok", false},    {"label", label},              {"reason", reason}};
+}
+
+json row(const std::string& label, const std::string& value) { return json::array({label, value}); }
+
+void walk(const std::string& folder, std::vector<std::string>& found) {
+    DIR* open = ::opendir(folder.c_str());
+    if (open == nullptr) {
+        // The check answers for it, so that the reader learns it could not be looked into.
+        found.push_back(folder);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(open)) {
+        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    }
+    ::closedir(open);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = files::join(folder, name);
+        struct stat seen {};
+        if (::lstat(path.c_str(), &seen) != 0) continue;
+        if (S_ISDIR(seen.st_mode)) {
+            walk(path, found);
+        } else if (S_ISREG(seen.st_mode)) {
+            found.push_back(path);
+        } else if (S_ISLNK(seen.st_mode) && ::stat(path.c_str(), &seen) == 0 && S_ISREG(seen.st_mode)) {
+            // Links to files are followed; links to folders are not, so no folder is read twice.
+            found.push_back(path);
+        }
+        if (found.size() > mostFiles) return;
+    }
+}
+
+std::string readHead(int fd, std::uint64_t size) {
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1024)), '\0');
+    ssize_t n = ::pread(fd, head.data(), head.size(), 0);
+    head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return head;
+}
+
+crypto::Hash digestOf(int fd, std::uint64_t length) {
+    // Grown only as far as the files need it, so that small files cost no large buffer.
+    thread_local files::ReadBuffer buffer;
+    buffer.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length)));
+    ::posix_fadvise(fd, 0, static_cast<off_t>(length), POSIX_FADV_SEQUENTIAL);
+    crypto::Digest digest;
+    std::uint64_t at = 0;
+    while (at < length) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length - at));
+        ssize_t n = ::pread(fd, buffer.data(), want, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw std::system_error(errno, std::generic_category(), "read");
+        if (n == 0) throw std::system_error(EIO, std::generic_category(), "short read");
+        digest.add(buffer.data(), static_cast<std::size_t>(n));
+        at += static_cast<std::uint64_t>(n);
+    }
+    return digest.finish();
+}
+
+json unreadable(const std::string& path, int error) {
+    if (error == ENOENT || error == ENOTDIR) {
+        return answer(path, "MISSING", "Not found", "There is no file here any more, so nothing was confirmed.");
+    }
+    if (error == EACCES || error == EPERM) {
+        return answer(path, "UNREADABLE", "Not readable", "Tolvane may not read it, so nothing was confirmed.");
+    }
+    return answer(path, "UNREADABLE", "Not readable", "It could not be read, so nothing was confirmed.");
+}
+
+json noSeal(const std::string& path, int fd, std::uint64_t size) {
+    json found = answer(path, "NO_SEAL", "No seal",
+                        "It carries no seal, so nothing confirms who made it or whether it was changed.");
+    if (registry::empty()) return found;
+    const description::Kind kind = description::kindOf(readHead(fd, size));
+    if (kind == description::Kind::other) return found;
+    description::Shown shown = description::read(kind, path, size);
+    if (shown.outcome != description::Shown::Outcome::read) return found;
+    if (auto entry = registry::find(shown.description)) found["content"] = comparison::same(*entry, shown.description);
+    return found;
+}
+
+// What a seal says, read from its text; nothing when the text lacks what every seal holds.
+struct Said {
+    std::uint64_t size = 0;
+    std::string digest, name, what, madeFor, madeBy, time, company, department, tail;
+    crypto::PublicKey key{};
+    std::optional<Certificate> certificate;
+    json content;
+
+    static std::optional<Said> read(const json& body) {
+        Said said;
+        auto key = fields::key(body, "key");
+        auto digest = fields::text(body, "blake2b");
+        if (fields::number(body, "v") != 1 || !key || !digest || !body.contains("size") ||
+            !body["size"].is_number_unsigned()) {
+            return std::nullopt;
+        }
+        said.size = body["size"].get<std::uint64_t>();
+        said.digest = *digest;
+        said.key = *key;
+        for (auto [field, key] : {std::pair{&said.name, "name"}, {&said.what, "what"}, {&said.madeFor, "madeFor"},
+                                  {&said.madeBy, "madeBy"}, {&said.time, "time"}, {&said.company, "company"},
+                                  {&said.department, "department"}, {&said.tail, "tail"}}) {
+            auto value = fields::text(body, key);
+            if (!value) return std::nullopt;
+            *field = *value;
+        }
+        if (body.contains("certificate")) said.certificate = Certificate::read(body["certificate"]);
+        if (body.contains("content") && description::valid(body["content"])) said.content = body["content"];
+        return said;
+    }
+};
+
+json contentOfChange(const std::string& path, int fd, std::uint64_t size, const Said& said, std::uint64_t count) {
+    const description::Kind now = description::kindOf(readHead(fd, size));
+    if (said.content.is_null()) {
+        if (now == description::Kind::other) return nullptr;
+        return comparison::undescribed(now);
+    }
+    const description::Kind sealed =
+        said.content["kind"] == "pdf" ? description::Kind::pdf : description::Kind::picture;
+    description::Shown shown = description::read(sealed, path, count);
+    if (shown.outcome != description::Shown::Outcome::read) return comparison::unread(shown, sealed);
+    return comparison::changed(said.content, shown.description);
+}
+
+json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sealblock::Found& found,
+                  const Trust& trust) {
+    const json body = found.seal.body();
+    auto said = Said::read(body);
+    if (!said) {
+        json damaged = answer(path, "DAMAGED", "Damaged seal", "Its seal is damaged and cannot be read, so nothing "
+                                                               "about it can be confirmed.");
+        damaged["more"] = json::array({row("Problem", "the seal's text cannot be read"),
+                                       row("Seal starts at byte", words::count(found.start))});
+        return damaged;
+    }
+    if (!found.seal.by(contexts::seal, said->key)) {
+        json altered = answer(path, "BAD_SIGNATURE", "Seal altered",
+                              "Its seal was altered after it was made, so nothing about it can be confirmed.");
+        altered["more"] = json::array({row("Problem", "the seal's signature does not match its text"),
+                                       row("Department key", crypto::readable(said->key))});
+        return altered;
+    }
+
+    const crypto::Hash digest = digestOf(fd, found.start);
+    const bool sameBytes = said->size == found.start && crypto::hex(digest) == said->digest;
+    const bool sameEnd = found.kind == sealblock::Found::Kind::whole && found.tail == said->tail;
+    const bool intact = sameBytes && sameEnd;
+    const Authority* authority = nullptr;
+    const Trust::Verdict verdict =
+        said->certificate ? trust.judge(*said->certificate, said->key, &authority) : Trust::Verdict::unapproved;
+    const bool confirmed = verdict == Trust::Verdict::trusted;
+    const std::string company = confirmed ? said->certificate->company : said->company;
+    const std::string department = confirmed ? said->certificate->department : said->department;
+    const std::string who = words::who(department, company);
+
+    json facts = json::array({row(confirmed ? "Sealed by" : "Says it is from", who), row("Made by", said->madeBy),
+                              row("Made for", said->madeFor)});
+    if (!said->what.empty()) facts.push_back(row("What it is", said->what));
+    facts.push_back(row("Sealed on", words::when(said->time)));
+    json more = json::array({row("Department key", crypto::readable(said->key))});
+    if (said->certificate) {
+        more.push_back(row("Company fingerprint", crypto::readable(said->certificate->authority)));
+        more.push_back(row("Approved on", words::when(said->certificate->issued)));
+    }
+    more.push_back(row("Sealed as", said->name));
+    more.push_back(row("Size when sealed", words::count(said->size) + " bytes"));
+    if (found.start != said->size) more.push_back(row("Size now", words::count(found.start) + " bytes"));
+    more.push_back(row("Digest when sealed", "BLAKE2b " + said->digest));
+    if (!sameBytes) more.push_back(row("Digest now", "BLAKE2b " + crypto::hex(digest)));
+    more.push_back(row("Seal format", "1"));
+
+    json result;
+    if (verdict == Trust::Verdict::unknown) {
+        result = answer(path, "UNKNOWN_SEALER", "Unknown sealer",
+                        "Its seal names " + words::quoted(company) +
+                            ", which this Mac does not know, so nothing confirms who sealed it." +
+                            (intact ? "" : " It was also changed after it was sealed."));
+    } else if (verdict == Trust::Verdict::unapproved) {
+        result = answer(path, "UNCONFIRMED", "Not confirmed",
+                        "Its seal names " + company +
+                            ", but the approval it carries does not hold, so nothing confirms who sealed it.");
+    } else if (verdict == Trust::Verdict::withdrawn) {
+        result = answer(path, "UNCONFIRMED", "Not confirmed",
+                        company + " has withdrawn the approval of the department key that sealed it, so nothing "
+                                  "confirms who sealed it.");
+    } else if (!intact) {
+        const std::string how = !sameBytes  ? "It was changed after "
+                                : !sameEnd && found.kind == sealblock::Found::Kind::added
+                                    ? "Something was added to its end after "
+                                    : "Its last lines were changed after ";
+        result = answer(path, "CHANGED", "Changed", how + who + " sealed it, so it is not what they sealed.");
+        const std::uint64_t count = found.kind == sealblock::Found::Kind::whole ? found.start : size;
+        json content = contentOfChange(path, fd, size, *said, count);
+        if (!content.is_null()) result["content"] = content;
+    } else {
+        result = answer(path, "VERIFIED", "Verified", "It is exactly as " + who + " sealed it.");
+        result["ok"] = true;
+        if (!said->content.is_null()) {
+            // The practice company's files are forgotten with it.
+            const std::string folder =
+                authority->share.empty() ? files::join(places::practice(), "registry") : places::registry();
+            try {
+                registry::note(folder, said->content, {files::nameOf(path), company, department, said->time, said->what});
+            } catch (const std::exception&) {
+                // Only the later recognition of unsealed copies is lost.
+            }
+        }
+    }
+    result["facts"] = facts;
+    result["more"] = more;
+    return result;
+}
+
+}  // namespace
+
+std::vector<std::string> expand(const std::vector<std::string>& given) {
+    std::vector<std::string> found;
+    for (const std::string& path : given) {
+        if (files::isFolder(path)) {
+            walk(path, found);
+        } else {
+            found.push_back(path);
+        }
+        if (found.size() > mostFiles) {
+            throw Refusal("That is more than " + words::count(mostFiles) + " files. Check a smaller folder.");
+        }
+    }
+    if (found.empty()) throw Refusal("There are no files to check in what you gave.");
+    return found;
+}
+
+Trust::Trust(std::vector<Authority> authorities) : authorities_(std::move(authorities)) {}
+
+Trust::Verdict Trust::judge(const Certificate& certificate, const crypto::PublicKey& sealKey,
+                            const Authority** by) const {
+    for (const Authority& authority : authorities_) {
+        if (authority.key != certificate.authority) continue;
+        *by = &authority;
+        if (certificate.key != sealKey) return Verdict::unapproved;
+        bool holds = false;
+        {
+            std::lock_guard lock(mutex_);
+            auto known = approvals_.find(certificate.document.text);
+            if (known != approvals_.end()) holds = known->second;
+        }
+        if (!holds) {
+            holds = certificate.holds();
+            std::lock_guard lock(mutex_);
+            approvals_[certificate.document.text] = holds;
+        }
+        if (!holds) return Verdict::unapproved;
+        if (authority.share.empty()) return Verdict::trusted;
+        std::optional<bool> withdrawn;
+        {
+            std::lock_guard lock(mutex_);
+            auto known = withdrawals_.find(sealKey);
+            if (known != withdrawals_.end()) withdrawn = known->second;
+        }
+        if (!withdrawn) {
+            withdrawn = Share(authority.share).withdrawn(sealKey, authority.key);
+            std::lock_guard lock(mutex_);
+            withdrawals_[sealKey] = *withdrawn;
+        }
+        return *withdrawn ? Verdict::withdrawn : Verdict::trusted;
+    }
+    return Verdict::unknown;
+}
+
+json one(const std::string& path, const Trust& trust) {
+    files::Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd) return unreadable(path, errno);
+    struct stat seen {};
+    if (::fstat(fd.get(), &seen) != 0) return unreadable(path, errno);
+    if (S_ISDIR(seen.st_mode)) {
+        return answer(path, "NOT_A_FILE", "Not a file", "It is a folder that could not be looked into, so nothing in it "
+                                                        "was checked.");
+    }
+    if (!S_ISREG(seen.st_mode)) {
+        return answer(path, "NOT_A_FILE", "Not a file", "It is not an ordinary file, so it was not checked.");
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(seen.st_size);
+    if (size == 0) return answer(path, "NO_SEAL", "No seal", "It is empty, and carries no seal.");
+    try {
+        const sealblock::Found found = sealblock::locate(fd.get(), size);
+        switch (found.kind) {
+            case sealblock::Found::Kind::none:
+                return noSeal(path, fd.get(), size);
+            case sealblock::Found::Kind::newer:
+                return answer(path, "NEWER_SEAL", "Newer seal",
+                              "It carries a seal from a newer version of Tolvane. Update Tolvane to check it.");
+            case sealblock::Found::Kind::broken: {
+                const bool cut = found.problem.find("cut short") != std::string::npos;
+                json damaged = answer(path, "DAMAGED", "Damaged seal",
+                                      cut ? "Its seal is cut short, so nothing about it can be confirmed."
+                                          : "Its seal is damaged, so nothing about it can be confirmed.");
+                damaged["more"] = json::array({row("Problem", found.problem),
+                                               row("Seal starts at byte", words::count(found.start))});
+                return damaged;
+            }
+            case sealblock::Found::Kind::whole:
+            case sealblock::Found::Kind::added:
+                return sealedAnswer(path, fd.get(), size, found, trust);
+        }
+    } catch (const std::system_error& e) {
+        return unreadable(path, e.code().value());
+    }
+    return unreadable(path, EIO);
+}
+
+std::string summary(std::size_t verified, std::size_t all) {
+    if (all == 1) return verified == 1 ? "The file is verified" : "The file is not verified";
+    if (verified == all) return "All " + words::count(all) + " files are verified";
+    if (verified == 0) return "None of the " + words::count(all) + " files is verified";
+    return words::count(verified) + " of " + words::count(all) + " files are verified";
+}
+
+}  // namespace checking

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "operations/identities.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Checking files: who sealed each one and whether it changed since.
+namespace checking {
+
+// Folders replaced by the files in them, at any depth, in name order, hidden ones left out;
+// everything else as given. Refuses when nothing or far too much is left.
+std::vector<std::string> expand(const std::vector<std::string>& given);
+
+// The companies this Mac can confirm, with what it learns about their approvals while it checks.
+class Trust final {
+public:
+    explicit Trust(std::vector<Authority> authorities);
+
+    enum class Verdict { trusted, unknown, unapproved, withdrawn };
+    // `by` is set to the company that approved the key, when one of ours did.
+    Verdict judge(const Certificate& certificate, const crypto::PublicKey& sealKey, const Authority** by) const;
+
+private:
+    std::vector<Authority> authorities_;
+    mutable std::mutex mutex_;
+    mutable std::map<std::string, bool> approvals_;  // certificate text -> signature holds
+    mutable std::map<crypto::PublicKey, bool> withdrawals_;
+};
+
+// The Answer record for one file.
+nlohmann::json one(const std::string& path, const Trust& trust);
+
+// The summary sentence of the done line.
+std::string summary(std::size_t verified, std::size_t all);
+
+}  // namespace checking

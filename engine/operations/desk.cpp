@@ -1,0 +1,119 @@
+#include "operations/desk.h"
+
+#include "base/crypto.h"
+#include "base/words.h"
+#include "operations/practice.h"
+#include "storage/keystore.h"
+#include "storage/places.h"
+#include "storage/setup.h"
+#include "storage/share.h"
+
+#ifndef CORVELLSEAL_VERSION
+#define CORVELLSEAL_VERSION "0"
+#endif
+
+namespace desk {
+namespace {
+
+using nlohmann::json;
+
+json base(const char* mode, bool canCheck, bool canSeal) {
+    return {{"mode", mode},
+            {"practice", false},
+            {"canCheck", canCheck},
+            {"canSeal", canSeal},
+            {"version", "corvellseal " CORVELLSEAL_VERSION}};
+}
+
+void offer(json& desk, const std::string& madeBy, const std::string& madeFor) {
+    const std::string by = madeBy.empty() ? words::person() : madeBy;
+    if (!by.empty()) desk["madeBy"] = by;
+    if (!madeFor.empty()) desk["madeFor"] = madeFor;
+}
+
+json practiceDesk(const Practice& practice) {
+    json desk = base("ready", true, true);
+    desk["practice"] = true;
+    desk["company"] = practice.company;
+    desk["department"] = practice.department;
+    desk["examples"] = practice.examples;
+    offer(desk, practice.madeBy, practice.madeFor);
+    return desk;
+}
+
+json waiting(const Setup& setup, const char* note) {
+    json desk = base("waiting", false, false);
+    desk["company"] = setup.company;
+    desk["department"] = setup.department;
+    desk["key"] = crypto::readable(*setup.key);
+    if (note != nullptr) desk["note"] = note;
+    return desk;
+}
+
+// Looks for the company's approval of this Mac's key; keeps it when it holds.
+const char* lookForApproval(Setup& setup) {
+    Share share(setup.share);
+    auto company = share.company();
+    if (!company) {
+        return "The company folder cannot be reached right now, so the approval cannot arrive. It arrives by itself "
+               "once the folder can be reached again.";
+    }
+    if (company->authority != setup.authority) {
+        return "The company folder now belongs to another company than the one this Mac joined. Ask your IT "
+               "department for a new setup line.";
+    }
+    auto approval = share.approvalFor(*setup.key);
+    if (!approval) return nullptr;
+    auto certificate = Certificate::read(*approval);
+    if (!certificate || certificate->authority != setup.authority || certificate->key != *setup.key ||
+        !certificate->holds()) {
+        return "An approval in the company folder was not made by your company, so it was not used. Tell your IT "
+               "department.";
+    }
+    setup.certificate = certificate;
+    setup.department = certificate->department;
+    setup.save();
+    return nullptr;
+}
+
+json checkOnly(const Setup& setup, const char* note) {
+    json desk = base("check", true, false);
+    desk["company"] = setup.company;
+    desk["department"] = setup.department;
+    if (note != nullptr) {
+        desk["note"] = note;
+        desk["sealNote"] = note;
+    }
+    return desk;
+}
+
+}  // namespace
+
+json now() {
+    if (auto practice = Practice::load()) return practiceDesk(*practice);
+    auto setup = Setup::load();
+    if (!setup) return base("new", false, false);
+    if (!setup->key) {
+        json desk = checkOnly(*setup, nullptr);
+        desk["sealNote"] = "Your IT department set this Mac up to check files only, so it does not seal.";
+        return desk;
+    }
+    if (!setup->certificate) {
+        const char* note = lookForApproval(*setup);
+        if (!setup->certificate) return waiting(*setup, note);
+    }
+    if (!keystore::find(places::keys(), *setup->key)) {
+        return checkOnly(*setup, "This Mac's department key is missing, so it cannot seal. It still checks files. Ask "
+                                 "your IT department to set it up again.");
+    }
+    if (Share(setup->share).withdrawn(*setup->key, setup->authority)) {
+        return checkOnly(*setup, "Your company has withdrawn this Mac's approval to seal. It still checks files.");
+    }
+    json desk = base("ready", true, true);
+    desk["company"] = setup->company;
+    desk["department"] = setup->department;
+    offer(desk, setup->madeBy, setup->madeFor);
+    return desk;
+}
+
+}  // namespace desk

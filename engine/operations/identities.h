@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/crypto.h"
+#include "formats/certificate.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Who seals on this Mac: the department key and its company's approval, from the practice
+// company while it is open, else from the department this Mac joined once it was approved.
+struct Sealer {
+    std::string company;
+    std::string department;
+    crypto::PublicKey key{};
+    crypto::SecretKey secret;
+    Certificate certificate;
+    bool practice = false;
+
+    static std::optional<Sealer> find();
+};
+
+// A company whose seals this Mac can confirm.
+struct Authority {
+    std::string company;
+    crypto::PublicKey key{};
+    std::string share;  // where its withdrawals are; empty for the practice company
+};
+
+std::vector<Authority> trusted();

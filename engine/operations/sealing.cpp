@@ -1,0 +1,192 @@
+#include "operations/sealing.h"
+
+#include "base/files.h"
+#include "base/words.h"
+#include "formats/description.h"
+#include "formats/sealblock.h"
+#include "formats/signedtext.h"
+#include "storage/places.h"
+#include "storage/registry.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace sealing {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t chunk = 1 << 20;
+constexpr std::size_t longestName = 255;
+
+json failed(const std::string& path, const std::string& sentence) {
+    return {{"file", path}, {"name", files::nameOf(path)}, {"ok", false}, {"error", sentence}};
+}
+
+std::string readProblem(int error) {
+    if (error == ENOENT || error == ENOTDIR) return "This file is not there any more, so it was not sealed.";
+    if (error == EACCES || error == EPERM) return "Tolvane may not read this file, so it was not sealed.";
+    return "This file could not be read, so it was not sealed.";
+}
+
+std::string writeProblem(int error) {
+    if (error == ENOSPC || error == EDQUOT) return "There is no room left on the disc for the sealed copy.";
+    if (error == EFBIG) return "The sealed copy would be larger than this folder allows.";
+    if (error == EACCES || error == EPERM || error == EROFS) {
+        return "The sealed copy cannot be saved in this folder, because Tolvane may not write there.";
+    }
+    if (error == ENAMETOOLONG) return "The sealed copy cannot be saved, because its name would be too long.";
+    return "The sealed copy could not be saved.";
+}
+
+// A note for the sealed copy when what it shows could not be kept in the seal.
+std::optional<std::string> noteFor(const description::Shown& shown, description::Kind kind) {
+    using Outcome = description::Shown::Outcome;
+    if (shown.outcome == Outcome::read) return std::nullopt;
+    const std::string later = " A later check can tell whether it changed, but not what changed.";
+    if (shown.outcome == Outcome::declined) return "Saved beside the original. " + shown.sentence + later;
+    return std::string("Saved beside the original. Its ") + (kind == description::Kind::pdf ? "pages" : "picture") +
+           " could not be read." + later;
+}
+
+// Keeps the description small enough that the seal can always be found again.
+json fitted(json content) {
+    if (content.is_null() || content.dump().size() < sealblock::maxText - 65536) return content;
+    if (content.value("kind", "") == "pdf") {
+        for (auto& page : content["pages"]) page["lines"] = json::array();
+    }
+    return content.dump().size() < sealblock::maxText - 65536 ? content : json();
+}
+
+// Files what the copy shows, so that a copy of it that loses its seal is still recognised.
+void remember(const Original& facts, const std::string& name, const Words& words, const Sealer& sealer) {
+    if (facts.content.is_null()) return;
+    try {
+        registry::note(sealer.practice ? files::join(places::practice(), "registry") : places::registry(),
+                       facts.content, {name, sealer.company, sealer.department, facts.time, words.what});
+    } catch (const std::exception&) {
+        // The sealed copy is made; only the later recognition of unsealed copies is lost.
+    }
+}
+
+}  // namespace
+
+std::string block(const Original& original, const Words& words, const Sealer& sealer) {
+    json text = {{"v", 1},
+                 {"size", original.size},
+                 {"blake2b", crypto::hex(original.digest)},
+                 {"name", original.name},
+                 {"what", words.what},
+                 {"madeFor", words.madeFor},
+                 {"madeBy", words.madeBy},
+                 {"time", original.time},
+                 {"company", sealer.company},
+                 {"department", sealer.department},
+                 {"key", crypto::base64(sealer.key)},
+                 {"certificate", sealer.certificate.toJson()},
+                 {"tail", original.tail}};
+    json content = fitted(original.content);
+    if (!content.is_null()) text["content"] = content;
+    return sealblock::make(Signed::make(contexts::seal, text, sealer.secret), original.tail);
+}
+
+std::string copyName(const std::string& name, int attempt) {
+    std::size_t dot = name.find_last_of('.');
+    if (dot == 0 || dot == std::string::npos) dot = name.size();
+    std::string stem = name.substr(0, dot);
+    const std::string extension = name.substr(dot);
+    const std::string mark = attempt == 1 ? ".sealed" : ".sealed " + std::to_string(attempt);
+    const std::size_t room = longestName - mark.size() - extension.size();
+    if (stem.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+        stem.resize(cut);
+    }
+    return stem + mark + extension;
+}
+
+json file(const std::string& path, const Words& words, const Sealer& sealer) {
+    files::Fd original(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!original) return failed(path, readProblem(errno));
+    struct stat seen {};
+    if (::fstat(original.get(), &seen) != 0) return failed(path, readProblem(errno));
+    if (S_ISDIR(seen.st_mode)) return failed(path, "This is a folder. Seal the files in it one by one.");
+    if (!S_ISREG(seen.st_mode)) return failed(path, "This is not an ordinary file, so it was not sealed.");
+    ::fcntl(original.get(), F_SETFL, ::fcntl(original.get(), F_GETFL) & ~O_NONBLOCK);
+
+    try {
+        if (sealblock::locate(original.get(), static_cast<std::uint64_t>(seen.st_size)).kind !=
+            sealblock::Found::Kind::none) {
+            return failed(path, "This file already carries a seal. Send it as it is, or seal the original instead.");
+        }
+    } catch (const std::system_error& e) {
+        return failed(path, readProblem(e.code().value()));
+    }
+
+    std::optional<files::Draft> draft;
+    try {
+        draft.emplace(files::folderOf(path), (seen.st_mode & 0777) | 0600);
+    } catch (const std::system_error& e) {
+        return failed(path, writeProblem(e.code().value()));
+    }
+
+    Original facts;
+    facts.name = files::nameOf(path);
+    std::string head;
+    std::string last;
+    crypto::Digest digest;
+    files::ReadBuffer buffer;
+    buffer.reserve(chunk);
+    for (;;) {
+        ssize_t n = ::read(original.get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed(path, readProblem(errno));
+        if (n == 0) break;
+        std::string_view piece(buffer.data(), static_cast<std::size_t>(n));
+        digest.add(piece);
+        if (head.size() < 1024) head.append(piece.substr(0, 1024 - head.size()));
+        last.append(piece);
+        if (last.size() > 2048) last.erase(0, last.size() - 1024);
+        try {
+            draft->write(piece);
+        } catch (const std::system_error& e) {
+            return failed(path, writeProblem(e.code().value()));
+        }
+        facts.size += static_cast<std::uint64_t>(n);
+    }
+    facts.digest = digest.finish();
+
+    const description::Kind kind = description::kindOf(head);
+    std::optional<std::string> note;
+    if (kind != description::Kind::other && facts.size > 0) {
+        description::Shown shown = description::read(kind, draft->readablePath(), facts.size);
+        facts.content = shown.description;
+        note = noteFor(shown, kind);
+    }
+    if (kind == description::Kind::pdf) facts.tail = sealblock::pdfTail(last);
+
+    facts.time = now();
+    try {
+        draft->write(block(facts, words, sealer));
+        for (int attempt = 1; attempt < 1000; ++attempt) {
+            const std::string name = copyName(facts.name, attempt);
+            if (!draft->publish(name)) continue;
+            remember(facts, name, words, sealer);
+            json sealed = {{"file", path},
+                           {"name", facts.name},
+                           {"ok", true},
+                           {"out", files::join(files::folderOf(path), name)},
+                           {"outName", name}};
+            if (note) sealed["note"] = *note;
+            return sealed;
+        }
+    } catch (const std::system_error& e) {
+        return failed(path, writeProblem(e.code().value()));
+    }
+    return failed(path, "The sealed copy could not be saved, because every name for it is taken.");
+}
+
+}  // namespace sealing

@@ -1,0 +1,39 @@
+#include "storage/keystore.h"
+
+#include "base/files.h"
+
+#include <sodium.h>
+
+namespace keystore {
+namespace {
+std::string fileFor(const std::string& folder, const crypto::PublicKey& key) {
+    return files::join(folder, crypto::compact(key) + ".secret");
+}
+}  // namespace
+
+void keep(const std::string& folder, const crypto::KeyPair& pair) {
+    files::makeFolders(folder, 0700);
+    files::writeAtomically(fileFor(folder, pair.pub),
+                           std::string_view(reinterpret_cast<const char*>(pair.secret.data()), crypto::SecretKey::size),
+                           0600);
+}
+
+std::optional<crypto::SecretKey> find(const std::string& folder, const crypto::PublicKey& key) {
+    std::optional<std::string> bytes;
+    try {
+        bytes = files::readIfThere(fileFor(folder, key));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!bytes || bytes->size() != crypto::SecretKey::size) {
+        if (bytes) sodium_memzero(bytes->data(), bytes->size());
+        return std::nullopt;
+    }
+    crypto::SecretKey secret;
+    std::copy(bytes->begin(), bytes->end(), secret.data());
+    sodium_memzero(bytes->data(), bytes->size());
+    if (crypto::publicOf(secret) != key) return std::nullopt;
+    return secret;
+}
+
+}  // namespace keystore

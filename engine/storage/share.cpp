@@ -1,0 +1,96 @@
+#include "storage/share.h"
+
+#include "base/files.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+std::optional<nlohmann::json> parsed(const std::optional<std::string>& bytes) {
+    if (!bytes) return std::nullopt;
+    nlohmann::json value = nlohmann::json::parse(*bytes, nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
+
+std::optional<nlohmann::json> readJson(const std::string& path) {
+    try {
+        return parsed(files::readIfThere(path));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+}  // namespace
+
+Share::Share(std::string folder) : folder_(std::move(folder)) {}
+
+std::string Share::place(const char* kind) const { return files::join(files::join(folder_, "Tolvane"), kind); }
+
+std::string Share::fileFor(const char* kind, const crypto::PublicKey& key) const {
+    return files::join(place(kind), crypto::compact(key) + ".json");
+}
+
+std::optional<Share::Company> Share::company() const {
+    auto value = readJson(place("company.json"));
+    if (!value) return std::nullopt;
+    auto name = fields::text(*value, "name");
+    auto authority = fields::key(*value, "authority");
+    if (!name || !authority) return std::nullopt;
+    return Company{*name, *authority};
+}
+
+void Share::create(const Company& company) const {
+    for (const char* kind : {"requests", "approvals", "withdrawn"}) files::makeFolders(place(kind), 0755);
+    nlohmann::json value = {{"v", 1}, {"name", company.name}, {"authority", crypto::base64(company.authority)}};
+    files::writeAtomically(place("company.json"), value.dump(2) + "\n", 0644);
+}
+
+void Share::leave(const Signed& request, const crypto::PublicKey& key) const {
+    files::makeFolders(place("requests"), 0755);
+    files::writeAtomically(fileFor("requests", key), request.toJson().dump() + "\n", 0644);
+}
+
+std::vector<Share::Request> Share::requests() const {
+    std::vector<Request> found;
+    std::error_code problem;
+    for (const auto& entry : std::filesystem::directory_iterator(place("requests"), problem)) {
+        if (entry.path().extension() != ".json") continue;
+        auto value = readJson(entry.path().string());
+        auto request = value ? Signed::fromJson(*value) : std::nullopt;
+        if (!request) continue;
+        nlohmann::json body = request->body();
+        auto key = fields::key(body, "key");
+        if (!key || !request->by(contexts::request, *key)) continue;
+        found.push_back({fields::text(body, "department").value_or(""), fields::text(body, "computer").value_or(""),
+                         fields::text(body, "user").value_or(""), fields::text(body, "time").value_or(""), *key});
+    }
+    std::sort(found.begin(), found.end(), [](const Request& a, const Request& b) { return a.time < b.time; });
+    return found;
+}
+
+void Share::forget(const crypto::PublicKey& key) const { files::remove(fileFor("requests", key)); }
+
+void Share::approve(const Certificate& certificate) const {
+    files::makeFolders(place("approvals"), 0755);
+    files::writeAtomically(fileFor("approvals", certificate.key), certificate.toJson().dump() + "\n", 0644);
+}
+
+std::optional<nlohmann::json> Share::approvalFor(const crypto::PublicKey& key) const {
+    return readJson(fileFor("approvals", key));
+}
+
+std::optional<nlohmann::json> Share::approvalFor(const std::string& print) const {
+    return readJson(files::join(place("approvals"), print + ".json"));
+}
+
+void Share::withdraw(const Signed& withdrawal, const crypto::PublicKey& key) const {
+    files::makeFolders(place("withdrawn"), 0755);
+    files::writeAtomically(fileFor("withdrawn", key), withdrawal.toJson().dump() + "\n", 0644);
+}
+
+bool Share::withdrawn(const crypto::PublicKey& key, const crypto::PublicKey& authority) const {
+    auto value = readJson(fileFor("withdrawn", key));
+    auto withdrawal = value ? Signed::fromJson(*value) : std::nullopt;
+    if (!withdrawal || !withdrawal->by(contexts::withdrawal, authority)) return false;
+    return fields::key(withdrawal->body(), "key") == key;
+}
