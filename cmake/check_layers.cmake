@@ -1,7 +1,8 @@
 # Fails when a file includes a header of a layer above its own, or of a folder beside it.
 #   cmake -DROOT=<folder> -DORDER="<low> ... <high>" [-DNAMED=ON] -P check_layers.cmake
-# ORDER names folders under ROOT from the lowest layer up; "fronts/*" stands for each folder in
-# fronts/, side by side on one level, where none may include another. Includes are read as
+# ORDER names folders under ROOT from the lowest layer up. Folders side by side on one level,
+# where none may include another, are joined by commas ("check,seal"), or given as "fronts/*"
+# for every folder in fronts/. Includes are read as
 # written from ROOT ("base/crypto.h"). With NAMED, an include must name its folder even within
 # it. Tests folders are not layers and are not read.
 cmake_minimum_required(VERSION 3.25)
@@ -19,8 +20,11 @@ foreach(entry IN LISTS order)
       endif()
     endforeach()
   else()
-    list(APPEND folders ${entry})
-    set(level_${entry} ${level})
+    string(REPLACE "," ";" siblings "${entry}")
+    foreach(sibling IN LISTS siblings)
+      list(APPEND folders ${sibling})
+      set(level_${sibling} ${level})
+    endforeach()
   endif()
   math(EXPR level "${level} + 1")
 endforeach()

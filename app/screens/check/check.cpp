@@ -1,10 +1,10 @@
 #include "check.h"
 
-#include "check/busy.h"
-#include "check/drop_panel.h"
 #include "check/one.h"
 #include "check/row.h"
+#include "kit/busy.h"
 #include "kit/card.h"
+#include "kit/drop_panel.h"
 #include "kit/heading.h"
 #include "kit/lazy.h"
 #include "kit/pad.h"

@@ -1,7 +1,7 @@
 #include "why.h"
 
-#include "check/facts.h"
 #include "kit/block.h"
+#include "kit/facts.h"
 #include "kit/pad.h"
 #include "kit/panel.h"
 #include "kit/quiet.h"

@@ -1,6 +1,6 @@
 #include "seal_form.h"
 
-#include "blank.h"
+#include "kit/blank.h"
 #include "kit/field.h"
 #include "kit/heading.h"
 #include "kit/pad.h"

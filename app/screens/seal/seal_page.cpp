@@ -1,8 +1,8 @@
 #include "seal_page.h"
 
-#include "check/busy.h"
-#include "check/drop_panel.h"
 #include "done.h"
+#include "kit/busy.h"
+#include "kit/drop_panel.h"
 #include "kit/heading.h"
 #include "kit/pill.h"
 #include "kit/trouble2.h"

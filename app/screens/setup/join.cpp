@@ -1,7 +1,8 @@
 #include "join.h"
 
-#include "check/facts.h"
 #include "core.h"
+#include "kit/blank.h"
+#include "kit/facts.h"
 #include "kit/field.h"
 #include "kit/font.h"
 #include "kit/heading.h"
@@ -13,7 +14,6 @@
 #include "kit/text.h"
 #include "kit/trouble2.h"
 #include "model.h"
-#include "seal/blank.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

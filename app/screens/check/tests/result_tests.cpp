@@ -1,4 +1,3 @@
-#include "check/facts.h"
 #include "check/label2.h"
 #include "check/one.h"
 #include "check/row.h"
@@ -6,6 +5,7 @@
 #include "kit/block.h"
 #include "kit/card.h"
 #include "kit/chevron.h"
+#include "kit/facts.h"
 #include "kit/palette.h"
 #include "kit/pill.h"
 #include "kit/quiet.h"

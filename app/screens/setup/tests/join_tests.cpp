@@ -1,9 +1,9 @@
-#include "check/facts.h"
-#include "setup/join.h"
+#include "kit/facts.h"
 #include "kit/field.h"
 #include "kit/input_box.h"
 #include "kit/pill.h"
 #include "page_tests.h"
+#include "setup/join.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

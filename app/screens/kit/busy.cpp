@@ -1,11 +1,11 @@
 #include "busy.h"
 
-#include "kit/pad.h"
-#include "kit/palette.h"
-#include "kit/panel.h"
-#include "kit/pill.h"
-#include "kit/shape.h"
-#include "kit/text.h"
+#include "pad.h"
+#include "palette.h"
+#include "panel.h"
+#include "pill.h"
+#include "shape.h"
+#include "text.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

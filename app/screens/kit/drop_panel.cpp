@@ -1,10 +1,10 @@
 #include "drop_panel.h"
 
-#include "kit/pad.h"
-#include "kit/palette.h"
-#include "kit/pill.h"
-#include "kit/shape.h"
-#include "kit/text.h"
+#include "pad.h"
+#include "palette.h"
+#include "pill.h"
+#include "shape.h"
+#include "text.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "facts.h"
 
-#include "kit/text.h"
+#include "text.h"
 
 #include <QGridLayout>
 
