@@ -1,6 +1,6 @@
 #include "expect.h"
-#include "frame.h"
-#include "reader_standin.h"
+#include "inprocess.h"
+#include "picture/picture.h"
 
 #include <cstdint>
 
@@ -16,15 +16,15 @@ std::int64_t bigEndian(const std::uint8_t* at) {
 // many RGB pixels, within the limit on points.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     constexpr std::int64_t points = 4000000;
-    reader::standin::begin(points, 300, 20);
+    reader::inprocess::begin(points, 300, 20);
     try {
         reader::picture(reader::Content(data, size));
-    } catch (const reader::standin::Ended& ended) {
-        using Kind = reader::standin::Ended::Kind;
+    } catch (const reader::inprocess::Ended& ended) {
+        using Kind = reader::inprocess::Ended::Kind;
         expect(ended.kind == Kind::unreadable || !ended.message.empty(), "a stop has its sentence");
         return 0;
     }
-    const std::vector<std::uint8_t>& result = reader::standin::result();
+    const std::vector<std::uint8_t>& result = reader::inprocess::result();
     expect(result.size() >= 8, "a picture read has its size");
     const std::int64_t width = bigEndian(result.data());
     const std::int64_t height = bigEndian(result.data() + 4);

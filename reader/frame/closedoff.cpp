@@ -10,8 +10,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "arguments.h"
-#include "frame.h"
+#include "base.h"
 
 namespace reader {
 namespace {
@@ -74,8 +73,8 @@ std::string reportLine(Openings openings) {
     return (open.empty() ? std::string("closed") : open) + "\n";
 }
 
-void closedOff() {
-    const std::string line = reportLine(tryWaysOut(args.at(2)));
+void closedOff(std::string_view path) {
+    const std::string line = reportLine(tryWaysOut(path));
     writeResult({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
 }
 

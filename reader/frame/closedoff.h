@@ -18,4 +18,7 @@ Openings tryWaysOut(std::string_view path);
 // "closed", or "open: " and the ways that were let through, in their fixed order; one line.
 std::string reportLine(Openings openings);
 
+// The closed-off mode: writes the report line of the ways out tried beside path.
+void closedOff(std::string_view path);
+
 }  // namespace reader

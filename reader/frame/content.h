@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "frame.h"
+#include "base.h"
 
 namespace reader {
 

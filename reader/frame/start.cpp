@@ -6,12 +6,16 @@
 
 #include <array>
 #include <exception>
+#include <string_view>
+#include <vector>
 
-#include "arguments.h"
+#include "base.h"
 #include "bytecount.h"
 #include "channels.h"
+#include "closedoff.h"
 #include "content.h"
-#include "frame.h"
+#include "pdf/pdf.h"
+#include "picture/picture.h"
 
 namespace reader {
 namespace {
@@ -20,20 +24,9 @@ constexpr std::string_view sandboxSentence =
     "The file was not opened, because this Mac would not close the reader off from the network "
     "first.";
 
-void setLimitsAndCounters() {
-    maxPoints = 120000000;
-    maxPages = 300;
-    maxFinePages = 20;
-    maxNotes = 5000;
-    invisible = 0;
-    pictures = 0;
-    depth = 0;
-    streams = 0;
-}
-
-void dispatch(std::string_view mode, Content content) {
+void dispatch(std::string_view mode, std::string_view path, Content content) {
     if (mode == "closed-off") {
-        closedOff();
+        closedOff(path);
     } else if (mode == "picture") {
         picture(content);
     } else if (mode == "pdf") {
@@ -54,7 +47,7 @@ void run(int argc, char** argv, Closure closeOff) {
     if (!occupyStandardStreams()) {
         unreadable();
     }
-    args.assign(argv, argv + argc);
+    const std::vector<std::string_view> args(argv, argv + argc);
     if (args.size() != 4) {
         unreadable();
     }
@@ -78,8 +71,8 @@ void run(int argc, char** argv, Closure closeOff) {
     if (!bytes) {
         unreadable();
     }
-    setLimitsAndCounters();
-    dispatch(args[1], bytes->content());
+    startReading();
+    dispatch(args[1], args[2], bytes->content());
     close(input);
     _exit(0);
 }

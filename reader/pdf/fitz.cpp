@@ -1,6 +1,6 @@
 #include "fitz.h"
 
-#include "frame.h"
+#include "base.h"
 #include "refusals.h"
 
 #include <atomic>

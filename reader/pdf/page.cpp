@@ -1,6 +1,6 @@
 #include "page.h"
 
-#include "frame.h"
+#include "base.h"
 #include "look.h"
 #include "notes.h"
 

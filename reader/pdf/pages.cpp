@@ -1,6 +1,6 @@
 #include "pages.h"
 
-#include "frame.h"
+#include "base.h"
 #include "scan.h"
 
 #include <sched.h>

@@ -1,4 +1,5 @@
-#include "frame.h"
+#include "pdf.h"
+
 #include "fitz.h"
 #include "info.h"
 #include "pages.h"

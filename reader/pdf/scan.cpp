@@ -1,6 +1,6 @@
 #include "scan.h"
 
-#include "frame.h"
+#include "base.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>

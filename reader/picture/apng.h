@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "frame.h"
+#include "base.h"
 
 namespace reader::pixels {
 

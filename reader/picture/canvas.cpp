@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "frame.h"
+#include "base.h"
 
 namespace reader::pixels {
 

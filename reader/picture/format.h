@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame.h"
+#include "base.h"
 
 namespace reader::pixels {
 

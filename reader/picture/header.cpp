@@ -1,6 +1,6 @@
 #include "header.h"
 
-#include "frame.h"
+#include "base.h"
 
 namespace reader::pixels {
 

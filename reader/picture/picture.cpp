@@ -1,8 +1,9 @@
+#include "picture.h"
+
 #include <optional>
 
 #include "canvas.h"
 #include "format.h"
-#include "frame.h"
 #include "jpegpicture.h"
 #include "pngpicture.h"
 #include "tiffpicture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base.h"
 #include "canvas.h"
-#include "frame.h"
 
 namespace reader::pixels {
 

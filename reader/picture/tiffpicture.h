@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "base.h"
 #include "canvas.h"
-#include "frame.h"
 
 namespace reader::pixels {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame.h"
+#include "base.h"
 
 namespace reader::pixels {
 

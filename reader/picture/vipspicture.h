@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base.h"
 #include "canvas.h"
 #include "format.h"
-#include "frame.h"
 
 namespace reader::pixels {
 

@@ -13,7 +13,7 @@
 #include <new>
 #include <string_view>
 
-#include "frame.h"
+#include "base.h"
 
 namespace reader {
 namespace {

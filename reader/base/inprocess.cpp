@@ -1,6 +1,6 @@
-#include "reader_standin.h"
+#include "inprocess.h"
 
-#include "frame.h"
+#include "base.h"
 
 namespace reader {
 
@@ -10,30 +10,28 @@ std::vector<std::uint8_t> written;
 
 }  // namespace
 
-void stop(std::string_view message) { throw standin::Ended{standin::Ended::Kind::stopped, std::string(message)}; }
+void stop(std::string_view message) {
+    throw inprocess::Ended{inprocess::Ended::Kind::stopped, std::string(message)};
+}
 
-void unreadable() { throw standin::Ended{standin::Ended::Kind::unreadable, {}}; }
+void unreadable() { throw inprocess::Ended{inprocess::Ended::Kind::unreadable, {}}; }
 
-// libFuzzer's own limit on memory stands in for the frame's bound.
+// The caller's own limit on memory (libFuzzer's) stands in for the process's bound.
 void boundMemory(std::size_t, std::string_view) {}
 
 void writeResult(std::span<const std::uint8_t> bytes) { written.insert(written.end(), bytes.begin(), bytes.end()); }
 
-namespace standin {
+namespace inprocess {
 
 void begin(std::int64_t points, std::int64_t pages, std::int64_t finePages) {
+    startReading();
     maxPoints = points;
     maxPages = pages;
     maxFinePages = finePages;
-    maxNotes = 5000;
-    invisible = 0;
-    pictures = 0;
-    depth = 0;
-    streams = 0;
     written.clear();
 }
 
 const std::vector<std::uint8_t>& result() { return written; }
 
-}  // namespace standin
+}  // namespace inprocess
 }  // namespace reader

@@ -12,7 +12,7 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-#include "frame.h"
+#include "base.h"
 
 namespace reader {
 namespace {

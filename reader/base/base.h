@@ -5,14 +5,16 @@
 #include <span>
 #include <string_view>
 
-// What every mode of the reader shares with the frame: the limits, the scan counters, the two
-// ways to end early, and the one way to write the finished result.
+// What the modes of the reader need from below: the limits, the scan counters, the two ways to
+// end early, and the one way to write the finished result. reader_base ends the process and
+// writes to the result channel; reader_base_inprocess returns to its caller instead.
 namespace reader {
 
 // The first byte-count bytes of the file, read after the closure was in force.
 using Content = std::span<const std::uint8_t>;
 
-// Limits, set once after the read and before the mode runs.
+// Limits, set once after the read and before the mode runs (by startReading, or a caller of its
+// own).
 extern std::int64_t maxPoints;     // 120000000
 extern std::int64_t maxPages;      // 300
 extern std::int64_t maxFinePages;  // 20
@@ -23,6 +25,9 @@ extern std::int64_t invisible;
 extern std::int64_t pictures;
 extern std::int64_t depth;
 extern std::int64_t streams;
+
+// Sets the limits above to the reader's own and zeroes the counters.
+void startReading();
 
 // Ends with status 3 and the sentence on standard error, no line end.
 [[noreturn]] void stop(std::string_view message);
@@ -37,10 +42,5 @@ void boundMemory(std::size_t more, std::string_view sentence);
 // Writes the whole result to standard output (retrying short writes) and returns; a failed write
 // ends with status 2.
 void writeResult(std::span<const std::uint8_t> bytes);
-
-// The modes.
-void closedOff();
-void picture(Content content);
-void pdf(Content content);
 
 }  // namespace reader

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "base.h"
+
+namespace reader {
+
+// The pdf mode: writes the JSON description of the document, or ends early.
+void pdf(Content content);
+
+}  // namespace reader

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "base.h"
+
+namespace reader {
+
+// The picture mode: writes the picture's upright size and its sRGB pixels, or ends early.
+void picture(Content content);
+
+}  // namespace reader
