@@ -3,19 +3,20 @@
 #include "check/one.h"
 #include "check/row.h"
 #include "kit/busy.h"
-#include "kit/card.h"
 #include "kit/drop_panel.h"
 #include "kit/heading.h"
-#include "kit/lazy.h"
+#include "kit/lazy_column.h"
 #include "kit/pad.h"
 #include "kit/pill.h"
 #include "kit/trouble2.h"
 #include "model.h"
 
-#include <QElapsedTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int closedRowHeight = 72;
+constexpr int rowSpacing = 10;
 
 // What the progress card says for `done` of `total`, and how full its bar is.
 struct Progress {
@@ -36,9 +37,6 @@ Progress progress(const checking::Busy& busy) {
 Check::Check(Model& m, QWidget* parent) : QWidget(parent), m_(m), stack_(new QVBoxLayout(this)) {
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(0);
-    later_.setSingleShot(true);
-    later_.setInterval(0);
-    connect(&later_, &QTimer::timeout, this, &Check::work);
     for (auto signal : {&Model::checkingChanged, &Model::exampleChanged, &Model::deskChanged}) {
         connect(&m_, signal, this, &Check::build);
     }
@@ -55,18 +53,13 @@ void Check::build() {
         return;
     }
 
-    // Made inside the window from the start: a kept row then moves within the window, which
-    // is cheap, where moving it into a widget of its own walks the window's whole focus chain.
     auto* body = new QWidget(this);
     auto* page = new QVBoxLayout(body);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(24);
     const std::optional<QString> note = m_.desk() ? m_.desk()->note : std::nullopt;
-    QHash<QString, Row*> kept;
-    QList<Answer> waiting;
-    QVBoxLayout* rest = nullptr;
-    QWidget* more = nullptr;
     busy_ = nullptr;
+    list_ = nullptr;
 
     if (std::holds_alternative<checking::Ready>(state)) {
         page->addWidget(new Heading("Check a file before you open it",
@@ -101,94 +94,65 @@ void Check::build() {
             if (!m_.example() && note) {
                 page->addWidget(new Trouble2(*note));
             }
-            auto* rows = new QWidget(body);
-            QVBoxLayout* list = lazy::stack(rows);
-            for (qsizetype at = 0; at < answers->answers.size(); ++at) {
-                const Answer& answer = answers->answers[at];
-                // A row stays the same row, open or closed, while its file is still listed.
-                Row* row = !waiting.isEmpty() || kept.contains(answer.file) ? nullptr : rows_.take(answer.file);
-                if (!row && waiting.isEmpty() && at < lazy::atOnce) {
-                    row = new Row(m_, answer);
-                }
-                if (row) {
-                    kept.insert(answer.file, row);
-                    list->addWidget(row);
-                } else {
-                    waiting.append(answer);
-                }
-            }
-            if (!waiting.isEmpty()) {
-                // The rows still to come, in blocks of those made in one go; it takes no room
-                // and no spacing until the first block is in.
-                auto* later = new QWidget;
-                later->hide();
-                rest = lazy::stack(later);
-                list->addWidget(later);
-            }
-            page->addWidget(rows);
+            page->addWidget(makeList(answers->answers));
             auto* pill = new Pill(m_.example() ? "Try your own file" : "Check more files", Pill::Kind::main);
             connect(pill, &Pill::clicked, this, [this] { m_.checkAnother(); });
             addPadded(page, pill, above(4), Qt::AlignLeft);
-            more = pill;
         }
     }
     page->addStretch();
 
     if (body_) {
-        retire(body_);
+        // The old page may be the one whose button brought us here: let it finish first, but
+        // take it off the screen (and its keys with it) at once.
+        body_->hide();
+        body_->deleteLater();
     }
-    rows_ = kept;
-    rest_ = rest;
-    more_ = more;
-    waiting_ = waiting;
-    nextWaiting_ = 0;
     body_ = body;
     stack_->addWidget(body_);
-    if (!waiting_.isEmpty() || !doomed_.isEmpty()) {
-        later_.start();
-    }
 }
 
-void Check::retire(QWidget* body) {
-    // Off the screen now, with its keys; its rows go a few at a time, and the body itself
-    // last and only once any press on one of its buttons is over.
-    body->hide();
-    for (Row* row : std::as_const(rows_)) {
-        doomed_.append(row);
+LazyColumn* Check::makeList(const QList<Answer>& answers) {
+    // The same list again (only the desk changed): its open rows stay open.
+    if (answers.constData() != answers_.constData() || answers.size() != answers_.size()) {
+        opened_.clear();
     }
-    doomed_.append(body);
+    answers_ = answers;
+    list_ = new LazyColumn(closedRowHeight, rowSpacing,
+                           {[this] {
+                                auto* row = new Row(m_, answers_.constFirst());
+                                connect(row, &Row::toggled, this, [this, row](bool open) {
+                                    if (open) {
+                                        opened_.insert(row->answer().file);
+                                    } else {
+                                        opened_.remove(row->answer().file);
+                                    }
+                                });
+                                return row;
+                            },
+                            [this](QWidget* w, qsizetype at) {
+                                const Answer& answer = answers_.at(at);
+                                static_cast<Row*>(w)->setAnswer(answer, opened_.contains(answer.file));
+                            }});
+    list_->setCount(answers_.size());
+    return list_;
 }
 
-void Check::work() {
-    QElapsedTimer clock;
-    clock.start();
-    if (nextWaiting_ < waiting_.size()) {
-        Row* last = nullptr;
-        rest_->addWidget(lazy::block(
-            clock, [this] { return nextWaiting_ < waiting_.size(); },
-            [this, &last] {
-                const Answer& answer = waiting_[nextWaiting_++];
-                last = new Row(m_, answer);
-                rows_.insert(answer.file, last);
-                return last;
-            }));
-        rest_->parentWidget()->show();
-        // What is made now would come after the button below the list for the Tab key.
-        QWidget::setTabOrder(last->card(), more_);
-    }
-    while (!doomed_.isEmpty() && clock.nsecsElapsed() < lazy::turnNs) {
-        QWidget* gone = doomed_.takeFirst();
-        if (qobject_cast<Row*>(gone)) {
-            delete gone;
-        } else {
-            gone->deleteLater();
+QList<Row*> Check::rows() const {
+    QList<Row*> all;
+    if (list_) {
+        for (QWidget* w : list_->shown()) {
+            all.append(static_cast<Row*>(w));
         }
     }
-    if (nextWaiting_ == waiting_.size()) {
-        waiting_.clear();
-        nextWaiting_ = 0;
+    return all;
+}
+
+Row* Check::rowOf(const QString& file) const {
+    for (Row* row : rows()) {
+        if (row->answer().file == file) {
+            return row;
+        }
     }
-    if (!waiting_.isEmpty() || !doomed_.isEmpty()) {
-        later_.start();
-    }
+    return nullptr;
 }

@@ -2,13 +2,13 @@
 
 #include "records.h"
 
-#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 class Busy;
+class LazyColumn;
 class Model;
 class QVBoxLayout;
 class Row;
@@ -22,28 +22,24 @@ public:
 
     // The progress card while busy, else nothing.
     Busy* busy() const { return busy_; }
-    // The rows of a check of several files made so far, by file path.
-    const QHash<QString, Row*>& rows() const { return rows_; }
+    // The column of a check of several files, else nothing; only the rows in view exist.
+    LazyColumn* list() const { return list_; }
+    // The rows that exist now, in the order of the answers.
+    QList<Row*> rows() const;
+    // The row of `file` while it exists.
+    Row* rowOf(const QString& file) const;
 
 private:
     void build();
-    void retire(QWidget* body);
-    // Makes the next few rows of a long list and deletes the next few rows of lists gone, a
-    // few milliseconds at a time, so the window answers while they are many.
-    void work();
+    LazyColumn* makeList(const QList<Answer>& answers);
 
     Model& m_;
     QVBoxLayout* stack_;
     QWidget* body_ = nullptr;
     Busy* busy_ = nullptr;
-    QHash<QString, Row*> rows_;
-    // The answers at the end of the list whose rows are still to come, the stack they go
-    // into, and the button below the list.
-    QList<Answer> waiting_;
-    qsizetype nextWaiting_ = 0;
-    QVBoxLayout* rest_ = nullptr;
-    QWidget* more_ = nullptr;
-    // Rows of lists no longer shown, and last the hidden page that held them.
-    QList<QWidget*> doomed_;
-    QTimer later_;
+    LazyColumn* list_ = nullptr;
+    // The answers on show and the files whose rows are open; the list stays the same, open
+    // rows and all, while only the desk changes.
+    QList<Answer> answers_;
+    QSet<QString> opened_;
 };

@@ -14,13 +14,20 @@ constexpr int labelHeight = 28;
 constexpr int sidePadding = 12;
 }  // namespace
 
-Label2::Label2(const Answer& answer, QWidget* parent) : QWidget(parent), label_(answer.label) {
+Label2::Label2(const Answer& answer, QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAnswer(answer);
+}
+
+void Label2::setAnswer(const Answer& answer) {
+    label_ = answer.label;
     const Tone tone = toneOf(answer);
     text_ = tone.text;
     fill_ = tone.fill;
     setFont(Looks::label(text_).font);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label_);
+    updateGeometry();
+    update();
 }
 
 QSize Label2::sizeHint() const {

@@ -11,6 +11,8 @@ class Label2 final : public QWidget {
 public:
     explicit Label2(const Answer& answer, QWidget* parent = nullptr);
 
+    void setAnswer(const Answer& answer);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -39,6 +39,7 @@ Row::Row(Model& m, const Answer& answer, QWidget* parent)
       chevron_(new Chevron),
       name_(new Text(answer.name, Looks::rowName())),
       line_(new Text(secondLine(answer), Looks::rowLine())),
+      label_(new Label2(answer)),
       stack_(new QVBoxLayout(this)),
       motion_(new QVariantAnimation(this)) {
     name_->setFit(Text::Fit::elideMiddle);
@@ -50,8 +51,7 @@ Row::Row(Model& m, const Answer& answer, QWidget* parent)
     lines->setSpacing(4);
     lines->addWidget(name_);
     lines->addWidget(line_);
-    auto* label = new Label2(answer);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto* face = new QHBoxLayout(card_);
     face->setContentsMargins(20, 0, 20, 0);
@@ -61,12 +61,15 @@ Row::Row(Model& m, const Answer& answer, QWidget* parent)
     // The flexible space of at least 8, with the row's spacing of 16 on either side of it; Qt
     // puts its spacing once between the texts and the label, so the space carries one 16 itself.
     face->addSpacerItem(new QSpacerItem(8 + 16, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
-    face->addWidget(label, 0, Qt::AlignVCenter);
+    face->addWidget(label_, 0, Qt::AlignVCenter);
     face->addWidget(chevron_, 0, Qt::AlignVCenter);
     card_->setFixedHeight(cardHeight);
     card_->setAccessibleName(QStringList{answer.name, secondLine(answer), answer.label}.join(", "));
     card_->setValue("Closed");
-    connect(card_, &Card::clicked, this, [this] { setOpen(!open_); });
+    connect(card_, &Card::clicked, this, [this] {
+        setOpen(!open_);
+        emit toggled(open_);
+    });
 
     motion_->setDuration(openMs);
     motion_->setEasingCurve(Motion::easeOut());
@@ -86,6 +89,27 @@ Row::Row(Model& m, const Answer& answer, QWidget* parent)
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(10);
     stack_->addWidget(card_);
+}
+
+void Row::setAnswer(const Answer& answer, bool open) {
+    motion_->stop();
+    if (below_) {
+        below_->hide();
+        below_->deleteLater();
+        below_ = nullptr;
+    }
+    answer_ = answer;
+    name_->setText(answer.name);
+    line_->setText(secondLine(answer));
+    label_->setAnswer(answer);
+    card_->setAccessibleName(QStringList{answer.name, secondLine(answer), answer.label}.join(", "));
+    open_ = open;
+    card_->setValue(open ? "Open" : "Closed");
+    chevron_->setTurn(open ? M_PI : 0);
+    if (open) {
+        below_ = makeBelow();
+        stack_->addWidget(below_);
+    }
 }
 
 QWidget* Row::makeBelow() {

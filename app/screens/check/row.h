@@ -6,18 +6,23 @@
 
 class Card;
 class Chevron;
+class Label2;
 class Model;
 class QVariantAnimation;
 class QVBoxLayout;
 class Text;
 
 // One file of a check of several: a card with its name, a line on why, its label and a
-// chevron; pressing the card opens the explanation and the buttons below it.
+// chevron; pressing the card opens the explanation and the buttons below it. A long list shows
+// other answers on the same row as it scrolls.
 class Row final : public QWidget {
     Q_OBJECT
 
 public:
     Row(Model& m, const Answer& answer, QWidget* parent = nullptr);
+
+    // Shows another answer, open or closed at once.
+    void setAnswer(const Answer& answer, bool open);
 
     const Answer& answer() const { return answer_; }
     bool open() const { return open_; }
@@ -27,6 +32,10 @@ public:
     Text* line() const { return line_; }
     // The explanation and buttons while open, else nothing.
     QWidget* below() const { return below_; }
+
+signals:
+    // The card was pressed: the row opens or closes.
+    void toggled(bool open);
 
 private:
     void setOpen(bool open);
@@ -41,6 +50,7 @@ private:
     Chevron* chevron_;
     Text* name_;
     Text* line_;
+    Label2* label_;
     QWidget* below_ = nullptr;
     QVBoxLayout* stack_;
     QVariantAnimation* motion_;

@@ -1,7 +1,7 @@
 #include "done.h"
 
 #include "kit/heading.h"
-#include "kit/lazy.h"
+#include "kit/lazy_column.h"
 #include "kit/pad.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
@@ -9,7 +9,6 @@
 #include "kit/text.h"
 #include "model.h"
 
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -21,14 +20,41 @@ qsizetype sealedCount(const QList<Sealed>& all) {
     return std::count_if(all.begin(), all.end(), [](const Sealed& s) { return s.ok; });
 }
 
-QWidget* card(const Sealed& sealed) {
-    auto* panel = new Panel(20);
-    panel->addWide(new Words(sealed.outName.value_or(sealed.name), 15, Palette::ink(), QFont::Medium));
-    Words* below = sealed.error ? new Words(*sealed.error, 14, Palette::bad())
-                                : new Words(sealed.note.value_or(QStringLiteral("Saved beside the original.")), 13,
-                                            Palette::ink2());
-    panel->addWide(below, above(4));
-    return panel;
+constexpr int cardSpacing = 10;
+
+// One record's card: the file's name, and under it why it was not sealed or the note. Cards
+// are kept and shown with another record as the list scrolls.
+class ResultCard final : public QWidget {
+public:
+    ResultCard() {
+        auto* panel = new Panel(20);
+        panel->addWide(name_);
+        panel->addWide(below_, above(4));
+        auto* fill = new QVBoxLayout(this);
+        fill->setContentsMargins({});
+        fill->addWidget(panel);
+    }
+
+    void setRecord(const Sealed& sealed) {
+        static const Look error = Words({}, 14, Palette::bad()).look();
+        static const Look note = Words({}, 13, Palette::ink2()).look();
+        name_->setText(sealed.outName.value_or(sealed.name));
+        below_->setLook(sealed.error ? error : note);
+        below_->setText(sealed.error.value_or(sealed.note.value_or(QStringLiteral("Saved beside the original."))));
+    }
+
+private:
+    Words* name_ = new Words({}, 15, Palette::ink(), QFont::Medium);
+    Words* below_ = new Words({});
+};
+
+// The height of a card whose name and note fit on one line each, as most do.
+int usualHeight() {
+    ResultCard card;
+    Sealed sealed;
+    sealed.name = QStringLiteral("x");
+    card.setRecord(sealed);
+    return card.heightForWidth(card.minimumSizeHint().width() + 1000);
 }
 
 }  // namespace
@@ -44,7 +70,7 @@ QString doneTitle(const QList<Sealed>& all) {
     return all.size() == 1 ? QStringLiteral("Sealed") : QStringLiteral("All %1 files are sealed").arg(all.size());
 }
 
-Done::Done(Model& m, const QList<Sealed>& all, QWidget* parent) : QWidget(parent) {
+Done::Done(Model& m, const QList<Sealed>& all, QWidget* parent) : QWidget(parent), all_(all) {
     const auto first = std::find_if(all.begin(), all.end(), [](const Sealed& s) { return s.ok; });
     const bool any = first != all.end();
 
@@ -54,18 +80,13 @@ Done::Done(Model& m, const QList<Sealed>& all, QWidget* parent) : QWidget(parent
     stack->addWidget(new Heading(doneTitle(all), any ? QStringLiteral("Send the sealed copy. The original is untouched.")
                                                      : QStringLiteral("The originals are as they were.")));
 
-    cards_ = new QVBoxLayout;
-    cards_->setSpacing(10);
-    for (const Sealed& sealed : all.first(std::min(all.size(), lazy::atOnce))) {
-        cards_->addWidget(card(sealed));
-    }
-    stack->addLayout(cards_);
-    if (all.size() > lazy::atOnce) {
-        waiting_ = all.sliced(lazy::atOnce);
-        later_.setInterval(0);
-        connect(&later_, &QTimer::timeout, this, &Done::work);
-        later_.start();
-    }
+    list_ = new LazyColumn(usualHeight(), cardSpacing,
+                           {[] { return new ResultCard; },
+                            [this](QWidget* w, qsizetype at) { static_cast<ResultCard*>(w)->setRecord(all_.at(at)); }});
+    list_->setCount(all_.size());
+    // An empty list takes no place, not even its spacing.
+    list_->setVisible(!all_.isEmpty());
+    stack->addWidget(list_);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -79,17 +100,4 @@ Done::Done(Model& m, const QList<Sealed>& all, QWidget* parent) : QWidget(parent
     buttons->addWidget(again, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
     stack->addLayout(buttons);
-}
-
-void Done::work() {
-    QElapsedTimer clock;
-    clock.start();
-    QWidget* block = lazy::block(
-        clock, [this] { return next_ < waiting_.size(); }, [this] { return card(waiting_[next_++]); });
-    cards_->addWidget(block);
-    block->show();
-    if (next_ == waiting_.size()) {
-        later_.stop();
-        waiting_.clear();
-    }
 }

@@ -3,6 +3,7 @@
 #include "kit/busy.h"
 #include "kit/card.h"
 #include "kit/drop_panel.h"
+#include "kit/lazy_column.h"
 #include "kit/palette.h"
 #include "kit/pill.h"
 #include "kit/text.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -272,43 +274,6 @@ TEST(DropPanel, IsAtLeast250HighAndGrowsWhenItsWordsWrap) {
 
 namespace {
 
-// The cards that the Tab key visits from `from` on, up to and with `last`.
-QList<QWidget*> tabStops(QWidget* from, QWidget* last) {
-    QList<QWidget*> stops{from};
-    for (QWidget* w = from->nextInFocusChain(); w != from && stops.last() != last; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && (qobject_cast<Card*>(w) || w == last)) {
-            stops.append(w);
-        }
-    }
-    return stops;
-}
-
-// Every row of `paths` is made, in the order of the paths down the page, for the Tab key
-// (ending with `button`) and for assistive technologies.
-void expectRowsInOrder(Check& check, const QStringList& paths, QWidget* button) {
-    ASSERT_EQ(check.rows().size(), paths.size());
-    QList<QWidget*> cards;
-    QList<QObject*> rows;
-    int y = -1;
-    for (const QString& path : paths) {
-        Row* row = check.rows().value(path);
-        ASSERT_NE(row, nullptr) << path.toStdString();
-        ASSERT_TRUE(row->isVisibleTo(&check)) << path.toStdString();
-        const int top = row->mapTo(&check, QPoint()).y();
-        ASSERT_GT(top, y) << path.toStdString();
-        y = top;
-        cards.append(row->card());
-        rows.append(row);
-    }
-    cards.append(button);
-    EXPECT_EQ(tabStops(cards.first(), button), cards);
-    QList<QObject*> treeOrder;
-    for (Row* row : shown<Row>(check)) {
-        treeOrder.append(row);
-    }
-    EXPECT_EQ(treeOrder, rows);
-}
-
 // The check page in a scrolling window, as the main window shows it.
 struct ScrolledPage {
     FakeDesktop desktop;
@@ -322,71 +287,155 @@ struct ScrolledPage {
         window.setWidget(check);
         window.resize(576, 900);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         settle();
+    }
+
+    // Where `w` is in the window's view.
+    QRect inView(const QWidget* w) const {
+        return QRect(w->mapTo(window.viewport(), QPoint()), w->size()) & window.viewport()->rect();
+    }
+    QScrollBar* scroll() const { return window.verticalScrollBar(); }
+};
+
+struct LongCheck {
+    QStringList paths;
+    QList<QByteArray> lines;
+
+    explicit LongCheck(int count) {
+        for (int i = 0; i < count; ++i) {
+            paths.append(QString("/h/%1.pdf").arg(i, 5, 10, QChar('0')));
+        }
+        lines.append(files(paths));
+        for (const QString& path : paths) {
+            lines.append(path.endsWith("7.pdf") ? failed(path) : good(path));
+        }
+        lines.append(done("Most files are as they were sealed"));
     }
 };
 
+// The rows that exist are a run of the list in its order, each in its own place, and together
+// they cover all of the view the list takes.
+void expectRowsInOrder(const ScrolledPage& page, const QStringList& paths) {
+    const QList<Row*> rows = page.check->rows();
+    ASSERT_FALSE(rows.isEmpty());
+    const qsizetype first = paths.indexOf(rows.first()->answer().file);
+    LazyColumn* list = page.check->list();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i]->answer().file, paths[first + i]);
+        EXPECT_EQ(rows[i]->geometry(), list->place(first + i));
+        EXPECT_TRUE(rows[i]->isVisible());
+    }
+    const auto top = [&](const QWidget* w) { return w->mapTo(page.window.viewport(), QPoint()).y(); };
+    const QRect listInView = page.inView(list);
+    EXPECT_LE(top(rows.first()), listInView.top());
+    EXPECT_GE(top(rows.last()) + rows.last()->height(), listInView.bottom());
+}
+
 }  // namespace
 
-TEST(CheckPage, ALongListShowsItsFirstRowsAtOnceAndTheRestInOrderWhileTheWindowRuns) {
+TEST(CheckPage, ALongListHasRowsOnlyForWhatIsInViewInTheListsOrder) {
     ScrolledPage page;
-    QStringList paths;
-    QList<QByteArray> lines;
-    for (int i = 0; i < 5000; ++i) {
-        paths.append(QString("/h/%1.pdf").arg(i, 4, 10, QChar('0')));
-    }
-    lines.append(files(paths));
-    for (const QString& path : paths) {
-        lines.append(path.endsWith("7.pdf") ? failed(path) : good(path));
-    }
-    lines.append(done("4500 of 5000 files are as they were sealed"));
+    const LongCheck list(20000);
+    check(page.m, list.paths, list.lines);
+    settle();
+    EXPECT_EQ(texts(*page.check).first(), "Most files are as they were sealed");
+    expectRowsInOrder(page, list.paths);
+    EXPECT_EQ(page.check->rows().first()->answer().file, list.paths.first());
+    EXPECT_LT(page.check->findChildren<Row*>().size(), 40);
+    // The list is as tall as its rows, 72 high and 10 apart.
+    EXPECT_EQ(page.check->list()->height(), 20000 * 82 - 10);
 
-    QStringList firstShown;
-    qsizetype madeAtOnce = 0;
-    QObject::connect(&page.m, &Model::checkingChanged, page.check, [&] {
-        if (std::holds_alternative<checking::Answers>(page.m.checking()) && firstShown.isEmpty()) {
-            madeAtOnce = page.check->rows().size();
-            for (int i = 0; i < 20; ++i) {
-                const Row* row = page.check->rows().value(paths[i]);
-                firstShown.append(row ? row->answer().file : QString());
-            }
-        }
-    });
-    check(page.m, paths, lines);
-    EXPECT_EQ(firstShown, paths.first(20));
-    EXPECT_LT(madeAtOnce, paths.size());
-
-    waitFor([&] { return page.check->rows().size() == paths.size(); });
+    // Halfway and at the end: other rows, in order, and the last ones with the button below.
+    page.scroll()->setValue(page.scroll()->maximum() / 2);
+    settle();
+    expectRowsInOrder(page, list.paths);
+    page.scroll()->setValue(page.scroll()->maximum());
+    settle();
+    expectRowsInOrder(page, list.paths);
+    EXPECT_EQ(page.check->rows().last()->answer().file, list.paths.last());
     Pill* more = find<Pill>(*page.check, "Check more files");
     ASSERT_NE(more, nullptr);
-    expectRowsInOrder(*page.check, paths, more);
-    EXPECT_EQ(texts(*page.check).first(), "4500 of 5000 files are as they were sealed");
+    EXPECT_EQ(page.inView(more).size(), more->size());
+    EXPECT_LT(page.check->findChildren<Row*>().size(), 40);
 
-    // The same list again, now with a note: every row stays the row it was, open or closed.
-    Row* early = page.check->rows().value(paths[1]);
-    Row* late = page.check->rows().value(paths[4321]);
-    late->card()->click();
-    waitFor([&] { return late->below() != nullptr; });
+    // What a screen reader finds: the rows in view, each with its name, line and label.
+    Row* last = page.check->rowOf(list.paths.last());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->card()->accessibleName(), "19999.pdf, Sealed by Legal, and nothing changed since., Verified");
+}
+
+TEST(CheckPage, ARowOfALongListStaysOpenWhileItScrollsAwayAndTheDeskChanges) {
+    ScrolledPage page;
+    const LongCheck list(5000);
+    check(page.m, list.paths, list.lines);
+    settle();
+    const QString file = list.paths[3];
+    page.check->rowOf(file)->card()->click();
+    waitFor([&] { return page.check->rowOf(file)->below() && !page.check->rowOf(file)->below()->graphicsEffect(); });
+    const int openHeight = page.check->rowOf(file)->height();
+    EXPECT_GT(openHeight, 72);
+    EXPECT_EQ(page.check->list()->height(), 5000 * 82 - 10 + openHeight - 72);
+
+    page.scroll()->setValue(page.scroll()->maximum());
+    settle();
+    EXPECT_EQ(page.check->rowOf(file), nullptr);
     load(page.m, noted);
-    waitFor([&] { return texts(*page.check).contains(note); });
-    EXPECT_EQ(page.check->rows().value(paths[1]), early);
-    EXPECT_EQ(page.check->rows().value(paths[4321]), late);
-    EXPECT_TRUE(late->open());
-    EXPECT_FALSE(early->open());
-    more = find<Pill>(*page.check, "Check more files");
-    expectRowsInOrder(*page.check, paths, more);
+    settle();
+    EXPECT_TRUE(texts(*page.check).contains(note));
+    page.scroll()->setValue(0);
+    settle();
+    Row* again = page.check->rowOf(file);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->open());
+    EXPECT_EQ(again->height(), openHeight);
+    EXPECT_FALSE(page.check->rowOf(list.paths[2])->open());
+    expectRowsInOrder(page, list.paths);
 
-    // A new list while the long one is still coming: only the new rows are made, and the old
-    // ones all go.
+    // A new check: new rows, all closed, and the old ones all go.
     page.m.checkAnother();
-    check(page.m, paths, lines);
     severalChecked(page.m, false);
-    waitFor([&] { return page.check->findChildren<Row*>().size() == 2; });
     settle();
     EXPECT_EQ(page.check->findChildren<Row*>().size(), 2);
-    expectRowsInOrder(*page.check, {"/h/a.pdf", "/h/b.pdf"}, find<Pill>(*page.check, "Check more files"));
-
+    expectRowsInOrder(page, {"/h/a.pdf", "/h/b.pdf"});
     page.m.checkAnother();
-    waitFor([&] { return page.check->findChildren<Row*>().isEmpty(); });
+    settle();
+    EXPECT_TRUE(page.check->findChildren<Row*>().isEmpty());
+}
+
+TEST(CheckPage, TabMovesFromRowToRowBringingEachIntoViewAndThenToTheButton) {
+    ScrolledPage page;
+    const LongCheck list(300);
+    check(page.m, list.paths, list.lines);
+    settle();
+    Card* first = page.check->rows().first()->card();
+    first->setFocus(Qt::TabFocusReason);
+    for (qsizetype at = 1; at < list.paths.size(); ++at) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Row* row = page.check->rowOf(list.paths[at]);
+        ASSERT_NE(row, nullptr) << at;
+        ASSERT_EQ(QApplication::focusWidget(), row->card()) << at;
+        ASSERT_EQ(page.inView(row).size(), row->size()) << at;
+    }
+    EXPECT_LT(page.check->findChildren<Row*>().size(), 40);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), find<Pill>(*page.check, "Check more files"));
+
+    // Back again; an open row's buttons come between its card and the next row.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    Row* last = page.check->rowOf(list.paths.last());
+    EXPECT_EQ(QApplication::focusWidget(), last->card());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    Row* before = page.check->rowOf(list.paths[list.paths.size() - 2]);
+    EXPECT_EQ(QApplication::focusWidget(), before->card());
+    QTest::keyClick(before->card(), Qt::Key_Space);
+    waitFor([&] { return before->below() != nullptr; });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->property("text").toString(), "Open the file");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->property("text").toString(), "Show in Finder");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), last->card());
 }

@@ -317,8 +317,8 @@ TEST(Root, EveryControlAndTextAnswersAssistiveTechnologies) {
            answer("/h/b.pdf", "NO_SEAL", "No seal", "It carries no seal."), done("1 of 2 files is as it was sealed")});
     auto* page = qobject_cast<Check*>(w.root.page());
     ASSERT_NE(page, nullptr);
-    page->rows().value("/h/a.pdf")->card()->click();
-    waitFor([&] { return page->rows().value("/h/a.pdf")->below() != nullptr; });
+    page->rowOf("/h/a.pdf")->card()->click();
+    waitFor([&] { return page->rowOf("/h/a.pdf")->below() != nullptr; });
     settle();
 
     QList<QAccessibleInterface*> all;

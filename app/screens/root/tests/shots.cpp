@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
           true);
     s.take("check-practice");
     auto* page = static_cast<Check*>(s.root.page());
-    Row* row = page->rows().value("/p/lease-changed.pdf");
+    Row* row = page->rowOf("/p/lease-changed.pdf");
     row->card()->click();
     waitFor([&] { return row->below() && row->below()->graphicsEffect() == nullptr; });
     s.take("check-practice-open");

@@ -11,6 +11,9 @@
 #include "seal/seal_page.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -336,21 +339,55 @@ TEST_F(SealTest, DoneWithAFailureShowsEveryFileAndItsError) {
     EXPECT_TRUE(std::holds_alternative<sealing::Ready>(m.sealing()));
 }
 
-TEST_F(SealTest, DoneShowsALongRunsFirstCardsAtOnceAndTheRestInOrderWhileTheWindowRuns) {
-    open();
+TEST_F(SealTest, DoneHasCardsOnlyForTheRecordsInViewInTheirOrder) {
+    loadDesk(m, sealingDesk);
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    window.setWidget(new SealPage(m));
+    window.resize(576, 800);
+    present(window, 576);
+    window.resize(576, 800);
     QList<Sealed> all;
-    QStringList expected{"All 1000 files are sealed", "Send the sealed copy. The original is untouched."};
-    for (int i = 0; i < 1000; ++i) {
-        all.append(record(QString("%1.pdf").arg(i, 4, 10, QChar('0')), true));
-        expected << all.last().outName.value() << "Saved beside the original.";
+    for (int i = 0; i < 20000; ++i) {
+        const QString name = QString("%1.pdf").arg(i, 5, 10, QChar('0'));
+        all.append(i % 10 == 3 ? record(name, false, "The file is locked.") : record(name, true));
     }
     m.setSealing(sealing::Done{all});
-    const qsizetype atOnce = page->findChildren<Panel*>().size();
-    EXPECT_GE(atOnce, 20);
-    EXPECT_LT(atOnce, 1000);
-    ASSERT_TRUE(waitFor([&] { return page->findChildren<Panel*>().size() == 1000; }));
-    present(*page);  // as tall as the long page now is, as the window's scrolling column lets it be
-    EXPECT_EQ(shownTexts(*page), expected);
+    QScrollBar* scroll = window.verticalScrollBar();
+    // The page is laid out, as tall as its cards.
+    ASSERT_TRUE(waitFor([&] { return scroll->maximum() > 20000 * 80; }));
+    // The names on the cards that exist, which must be a run of the records in their order,
+    // each with the words under it.
+    const auto expectARun = [&] {
+        const QStringList texts = shownTexts(*window.widget());
+        const qsizetype first = texts.indexOf(QRegularExpression(R"(^(sealed )?\d{5}\.pdf$)"));
+        ASSERT_GE(first, 0);
+        const qsizetype from = texts[first].right(9).left(5).toInt();
+        for (qsizetype at = first, i = from; at + 1 < texts.size() && texts[at] != "Show in Finder"; at += 2, ++i) {
+            if (!texts[at].endsWith(".pdf")) {
+                break;
+            }
+            const Sealed& s = all[i];
+            ASSERT_EQ(texts[at], s.outName.value_or(s.name)) << i;
+            ASSERT_EQ(texts[at + 1], s.error.value_or("Saved beside the original.")) << i;
+        }
+        EXPECT_LT(window.widget()->findChildren<Panel*>().size(), 40);
+    };
+    expectARun();
+    EXPECT_EQ(shownTexts(*window.widget()).mid(0, 3),
+              QStringList({"18000 of 20000 files are sealed", "Send the sealed copy. The original is untouched.",
+                           "sealed 00000.pdf"}));
+
+    scroll->setValue(scroll->maximum() / 3);
+    expectARun();
+    scroll->setValue(scroll->maximum());
+    expectARun();
+    const QStringList end = shownTexts(*window.widget());
+    EXPECT_EQ(end.mid(end.size() - 2), QStringList({"sealed 19999.pdf", "Saved beside the original."}));
+    Pill* again = button(*window.widget(), "Seal another file");
+    ASSERT_NE(again, nullptr);
+    const QRect inView(again->mapTo(window.viewport(), QPoint()), again->size());
+    EXPECT_TRUE(window.viewport()->rect().contains(inView));
 }
 
 TEST_F(SealTest, DoneWithNothingSealedOffersOnlyToSealAnother) {
