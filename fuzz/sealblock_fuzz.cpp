@@ -35,7 +35,7 @@ void readAnyFile(std::string_view bytes) {
     if (found.kind != Kind::whole && found.kind != Kind::added) return;
     expect(found.start < found.end && found.end <= bytes.size(), "a seal lies inside the file");
     expect((found.kind == Kind::whole) == (found.end == bytes.size()), "only a whole seal ends the file");
-    expect(sealblock::make(found.seal, found.tail) == bytes.substr(found.start, found.end - found.start),
+    expect(sealblock::make(found.seal, found.tail, found.version) == bytes.substr(found.start, found.end - found.start),
            "a seal found reads back as the block it was found in");
 }
 

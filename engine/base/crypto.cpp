@@ -137,6 +137,18 @@ std::string hex(std::string_view bytes) {
     return out;
 }
 
+std::optional<std::string> fromHex(std::string_view text) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    const auto value = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    std::string out(text.size() / 2, '\0');
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const int high = value(text[2 * i]), low = value(text[2 * i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out[i] = static_cast<char>(high << 4 | low);
+    }
+    return out;
+}
+
 std::string compact(const PublicKey& key) {
     unsigned char print[fingerprintBytes];
     const std::string context = "tolvane key fingerprint\n";

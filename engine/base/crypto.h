@@ -82,6 +82,8 @@ template <std::size_t N>
 std::string hex(const std::array<unsigned char, N>& bytes) {
     return hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), N));
 }
+// Lower-case hexadecimal only, as hex() writes it; nothing for any other text.
+std::optional<std::string> fromHex(std::string_view text);
 
 // A key's fingerprint as people read it: 24 letters and digits in six groups of four, from an
 // alphabet without the letters that look or sound like digits ("7KQ2 M9XD ...").

@@ -6,23 +6,32 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace sealblock {
 namespace {
 
+// Both lines of a seal begin with the mark; the opening goes on with a space and the format.
+constexpr std::string_view mark = "\n%TOLVANE-SEAL";
 constexpr std::string_view opening = "\n%TOLVANE-SEAL ";
-constexpr std::string_view version = "1\n";
 constexpr std::string_view closing = "\n%TOLVANE-SEAL-END ";
-constexpr std::size_t signatureLength = 88;
+constexpr std::size_t versionLineLength = 2;  // "1\n" or "2\n"
 constexpr std::size_t lengthDigits = 10;
 constexpr std::size_t tailDigits = 3;
 constexpr std::size_t closingLength = closing.size() + lengthDigits + 1 + tailDigits + 1;
 constexpr std::size_t maxTail = 999;
 
-// Seals are kept below maxText, so the start of any seal of ours lies within this window.
-constexpr std::uint64_t searchWindow = 4u << 20;
+// The file is searched from its end in pieces of this size; each piece is read with the bytes
+// that follow it, enough for the line that a mark near its end begins.
+constexpr std::size_t scanPiece = 1u << 20;
+constexpr std::size_t lookahead = 64;
+
+std::size_t signatureLength(int version) { return version == 1 ? 88 : 128; }
+std::size_t longestText(int version) { return version == 1 ? maxText : 2 * maxText; }
+std::string versionLine(int version) { return std::to_string(version) + "\n"; }
 
 std::string readAt(int fd, std::uint64_t offset, std::size_t size) {
     std::string bytes(size, '\0');
@@ -53,53 +62,58 @@ struct Closing {
     std::uint64_t tailLength = 0;
 };
 
-// Reads the closing line that starts at `at` in `bytes`.
-bool readClosing(std::string_view bytes, std::size_t at, Closing& found) {
-    if (bytes.size() < at + closingLength || bytes.substr(at, closing.size()) != closing) return false;
-    std::string_view rest = bytes.substr(at + closing.size());
+// Reads the closing line at the start of `bytes`.
+bool readClosing(std::string_view bytes, Closing& found) {
+    if (bytes.size() < closingLength || bytes.substr(0, closing.size()) != closing) return false;
+    std::string_view rest = bytes.substr(closing.size());
     return digits(rest.substr(0, lengthDigits), found.textLength) && rest[lengthDigits] == ' ' &&
            digits(rest.substr(lengthDigits + 1, tailDigits), found.tailLength) &&
            rest[lengthDigits + 1 + tailDigits] == '\n';
 }
 
-// Reads a whole seal that begins at `start` of `window` (which begins at file offset `base`),
-// given its closing line at `closingAt`. Empty problem when it holds together.
-std::string assemble(std::string_view window, std::size_t start, std::size_t closingAt, const Closing& closingLine,
-                     Found& found) {
-    const std::size_t textAt = start + opening.size() + version.size();
-    if (closingAt < textAt) return "the seal's end comes before its start";
-    const std::size_t between = closingAt - textAt;
-    if (between != closingLine.textLength + 1 + signatureLength) return "the seal's length does not match its text";
-    std::string_view text = window.substr(textAt, closingLine.textLength);
-    if (window[textAt + closingLine.textLength] != '\n') return "the seal's text does not end where it says";
-    auto signature =
-        crypto::fixed<64>(crypto::fromBase64(window.substr(textAt + closingLine.textLength + 1, signatureLength)));
-    if (!signature) return "the seal's signature cannot be read";
-    found.seal = Signed{std::string(text), *signature};
+// The text and signature of a seal from their encoded forms; empty when they decode.
+std::string decode(int version, std::string_view text, std::string_view signature, Signed& seal) {
+    std::optional<std::string> decoded = version == 1 ? std::optional<std::string>(text) : crypto::fromHex(text);
+    if (!decoded) return "the seal's text cannot be read";
+    auto bytes = crypto::fixed<64>(version == 1 ? crypto::fromBase64(signature) : crypto::fromHex(signature));
+    if (!bytes) return "the seal's signature cannot be read";
+    seal = Signed{std::move(*decoded), *bytes};
     return "";
 }
 
-}  // namespace
+// Reads the seal of the given format whose opening line starts at `start` and whose closing line
+// is at `closingAt`. Empty when it holds together, else what is wrong.
+std::string readSeal(int fd, std::uint64_t size, std::uint64_t start, int version, std::uint64_t closingAt,
+                     const Closing& line, Found& found) {
+    const std::uint64_t textAt = start + opening.size() + versionLineLength;
+    if (closingAt < textAt) return "the seal's end comes before its start";
+    if (line.textLength > longestText(version) || closingAt - textAt != line.textLength + 1 + signatureLength(version)) {
+        return "the seal's length does not match its text";
+    }
+    if (line.tailLength > maxTail) return "the seal's end cannot be read";
+    const std::uint64_t tailAt = closingAt + closingLength;
+    if (tailAt + line.tailLength > size) return "the seal is cut short: its last lines are missing";
 
-std::string make(const Signed& seal, std::string_view tail) {
-    std::string signature = crypto::base64(seal.signature);
-    char closingLine[64];
-    std::snprintf(closingLine, sizeof closingLine, "%0*zu %0*zu\n", static_cast<int>(lengthDigits), seal.text.size(),
-                  static_cast<int>(tailDigits), tail.size());
-    std::string block;
-    block.reserve(seal.text.size() + 256 + tail.size());
-    block += opening;
-    block += version;
-    block += seal.text;
-    block += '\n';
-    block += signature;
-    block += closing;
-    block += closingLine;
-    block += tail;
-    return block;
+    const std::string body = readAt(fd, textAt, static_cast<std::size_t>(closingAt - textAt));
+    const std::string_view bytes(body);
+    if (bytes.size() != closingAt - textAt) throw std::system_error(EIO, std::generic_category(), "short read");
+    if (bytes[static_cast<std::size_t>(line.textLength)] != '\n') return "the seal's text does not end where it says";
+    Signed seal;
+    std::string problem = decode(version, bytes.substr(0, static_cast<std::size_t>(line.textLength)),
+                                 bytes.substr(static_cast<std::size_t>(line.textLength) + 1), seal);
+    if (!problem.empty()) return problem;
+    std::string tail = readAt(fd, tailAt, static_cast<std::size_t>(line.tailLength));
+    if (tail.size() != line.tailLength) throw std::system_error(EIO, std::generic_category(), "short read");
+
+    found.seal = std::move(seal);
+    found.tail = std::move(tail);
+    found.version = version;
+    found.start = start;
+    found.end = tailAt + line.tailLength;
+    found.kind = found.end == size ? Found::Kind::whole : Found::Kind::added;
+    found.problem.clear();
+    return "";
 }
-
-namespace {
 
 // The quick way for the usual case: a whole seal at the very end, found from its closing line.
 bool locateWhole(int fd, std::uint64_t size, Found& found) {
@@ -108,83 +122,136 @@ bool locateWhole(int fd, std::uint64_t size, Found& found) {
     const std::string_view bytes(last);
     for (std::size_t at = bytes.rfind(closing); at != std::string_view::npos;
          at = at == 0 ? std::string_view::npos : bytes.rfind(closing, at - 1)) {
-        Closing closingLine;
-        if (!readClosing(bytes, at, closingLine) || at + closingLength + closingLine.tailLength != bytes.size()) {
-            continue;
+        Closing line;
+        if (!readClosing(bytes.substr(at), line) || at + closingLength + line.tailLength != bytes.size()) continue;
+        const std::uint64_t closingAt = size - lastSize + at;
+        for (int version : {format, 1}) {
+            const std::uint64_t before =
+                opening.size() + versionLineLength + line.textLength + 1 + signatureLength(version);
+            // No seal of ours is longer; a closing line that says so is left to the search.
+            if (line.textLength > longestText(version) || closingAt < before) continue;
+            const std::uint64_t start = closingAt - before;
+            if (readAt(fd, start, opening.size() + versionLineLength) != std::string(opening) + versionLine(version)) {
+                continue;
+            }
+            if (readSeal(fd, size, start, version, closingAt, line, found).empty()) return true;
         }
-        // No seal of ours is longer; a closing line that says so is left to the search below,
-        // rather than read into memory however large it claims to be.
-        if (closingLine.textLength > maxText) return false;
-        const std::uint64_t closingOffset = size - lastSize + at;
-        const std::uint64_t blockBefore = opening.size() + version.size() + closingLine.textLength + 1 + signatureLength;
-        if (closingOffset < blockBefore) return false;
-        const std::uint64_t start = closingOffset - blockBefore;
-        const std::string block = readAt(fd, start, static_cast<std::size_t>(size - start));
-        if (block.substr(0, opening.size() + version.size()) != std::string(opening) + std::string(version)) {
-            return false;
-        }
-        if (!assemble(block, 0, static_cast<std::size_t>(blockBefore), closingLine, found).empty()) return false;
-        found.kind = Found::Kind::whole;
-        found.start = start;
-        found.end = size;
-        found.tail = block.substr(static_cast<std::size_t>(blockBefore) + closingLength);
-        return true;
     }
     return false;
 }
 
+// The search from the end: every mark in the file, the last first. An opening line takes the
+// first closing line after it; the first opening that reads whole is the seal. When none does,
+// the last opening says what is wrong.
+class Search final {
+public:
+    Search(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+
+    Found run() {
+        for (std::uint64_t end = size_; end > 0;) {
+            const std::uint64_t begin = end > scanPiece ? end - scanPiece : 0;
+            const std::string piece =
+                readAt(fd_, begin, static_cast<std::size_t>(std::min<std::uint64_t>(size_, end + lookahead) - begin));
+            if (piece.size() < end - begin) throw std::system_error(EIO, std::generic_category(), "short read");
+            std::vector<std::size_t> marks;
+            for (const char* at = piece.data(); at < piece.data() + (end - begin);) {
+                const void* hit = ::memmem(at, static_cast<std::size_t>(piece.data() + piece.size() - at), mark.data(),
+                                           mark.size());
+                if (hit == nullptr) break;
+                const std::size_t offset = static_cast<std::size_t>(static_cast<const char*>(hit) - piece.data());
+                if (offset >= end - begin) break;
+                marks.push_back(offset);
+                at = static_cast<const char*>(hit) + 1;
+            }
+            for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+                if (markAt(begin + *it, std::string_view(piece).substr(*it))) return found_;
+            }
+            end = begin;
+        }
+        return fallback_;
+    }
+
+private:
+    // True once a whole seal is found.
+    bool markAt(std::uint64_t at, std::string_view line) {
+        if (line.substr(0, closing.size()) == closing) {
+            closingAt_ = at;
+            closingRead_ = readClosing(line, closingLine_);
+            closingCut_ = line.size() < closingLength;
+            return false;
+        }
+        if (line.substr(0, opening.size()) != opening) return false;
+        const std::string_view rest = line.substr(opening.size());
+        const std::size_t lineEnd = rest.find('\n');
+        std::uint64_t version = 0;
+        // Anything but a number of a few digits after the opening is not ours.
+        if (lineEnd == std::string_view::npos || lineEnd > 4 || !digits(rest.substr(0, lineEnd), version)) return false;
+        if (version > static_cast<std::uint64_t>(format)) {
+            fail(Found::Kind::newer, at, "");
+            return false;
+        }
+        if (version == 0 || lineEnd != versionLineLength - 1) return false;
+        if (!closingAt_) {
+            fail(Found::Kind::broken, at, "the seal is cut short: its end is missing");
+            return false;
+        }
+        if (!closingRead_) {
+            fail(Found::Kind::broken, at, closingCut_ ? "the seal is cut short: its end is missing"
+                                                      : "the seal's end cannot be read");
+            return false;
+        }
+        Found whole;
+        std::string problem = readSeal(fd_, size_, at, static_cast<int>(version), *closingAt_, closingLine_, whole);
+        if (problem.empty()) {
+            found_ = std::move(whole);
+            return true;
+        }
+        fail(Found::Kind::broken, at, problem);
+        return false;
+    }
+
+    void fail(Found::Kind kind, std::uint64_t at, std::string problem) {
+        if (fallback_.kind != Found::Kind::none) return;
+        fallback_.kind = kind;
+        fallback_.start = at;
+        fallback_.problem = std::move(problem);
+    }
+
+    int fd_;
+    std::uint64_t size_;
+    std::optional<std::uint64_t> closingAt_;  // the first closing line after the place searched
+    Closing closingLine_;
+    bool closingRead_ = false;
+    bool closingCut_ = false;
+    Found found_;
+    Found fallback_;
+};
+
 }  // namespace
+
+std::string make(const Signed& seal, std::string_view tail, int version) {
+    const std::string text = version == 1 ? seal.text : crypto::hex(seal.text);
+    const std::string signature = version == 1 ? crypto::base64(seal.signature) : crypto::hex(seal.signature);
+    char closingLine[64];
+    std::snprintf(closingLine, sizeof closingLine, "%0*zu %0*zu\n", static_cast<int>(lengthDigits), text.size(),
+                  static_cast<int>(tailDigits), tail.size());
+    std::string block;
+    block.reserve(text.size() + 256 + tail.size());
+    block += opening;
+    block += versionLine(version);
+    block += text;
+    block += '\n';
+    block += signature;
+    block += closing;
+    block += closingLine;
+    block += tail;
+    return block;
+}
 
 Found locate(int fd, std::uint64_t size) {
     Found found;
     if (locateWhole(fd, size, found)) return found;
-    found = Found();
-
-    const std::uint64_t windowSize = size < searchWindow ? size : searchWindow;
-    const std::uint64_t base = size - windowSize;
-    const std::string window = readAt(fd, base, static_cast<std::size_t>(windowSize));
-    if (window.size() != windowSize) throw std::system_error(EIO, std::generic_category(), "short read");
-    const std::string_view bytes(window);
-
-    std::size_t start = bytes.rfind(opening);
-    if (start == std::string_view::npos) return found;
-    // Any bytes but "1\n" after the opening: a later format if they are a number, else not ours.
-    if (bytes.substr(start + opening.size(), version.size()) != version) {
-        std::size_t lineEnd = bytes.find('\n', start + opening.size());
-        std::uint64_t number = 0;
-        if (lineEnd != std::string_view::npos && lineEnd - start - opening.size() <= 4 &&
-            digits(bytes.substr(start + opening.size(), lineEnd - start - opening.size()), number) && number > 1) {
-            found.kind = Found::Kind::newer;
-            found.start = base + start;
-        }
-        return found;
-    }
-    found.start = base + start;
-    found.kind = Found::Kind::broken;
-
-    std::size_t closingAt = bytes.find(closing, start + opening.size());
-    if (closingAt == std::string_view::npos) {
-        found.problem = "the seal is cut short: its end is missing";
-        return found;
-    }
-    Closing closingLine;
-    if (!readClosing(bytes, closingAt, closingLine) || closingLine.tailLength > maxTail) {
-        found.problem = bytes.size() < closingAt + closingLength ? "the seal is cut short: its end is missing"
-                                                                 : "the seal's end cannot be read";
-        return found;
-    }
-    found.problem = assemble(bytes, start, closingAt, closingLine, found);
-    if (!found.problem.empty()) return found;
-
-    const std::size_t tailAt = closingAt + closingLength;
-    found.end = base + tailAt + closingLine.tailLength;
-    if (found.end > size) {
-        found.problem = "the seal is cut short: its last lines are missing";
-        return found;
-    }
-    found.tail = std::string(bytes.substr(tailAt, closingLine.tailLength));
-    found.kind = found.end == size ? Found::Kind::whole : Found::Kind::added;
-    return found;
+    return Search(fd, size).run();
 }
 
 std::string pdfTail(std::string_view end) {

@@ -143,15 +143,19 @@ struct Said {
     }
 };
 
-json contentOfChange(const std::string& path, int fd, std::uint64_t size, const Said& said, std::uint64_t count) {
+description::Kind kindSealed(const Said& said) {
+    return said.content["kind"] == "pdf" ? description::Kind::pdf : description::Kind::picture;
+}
+
+// What the file shows now, read whole as a viewer reads it, against what was sealed.
+json contentOfChange(const std::string& path, int fd, std::uint64_t size, const Said& said) {
     const description::Kind now = description::kindOf(readHead(fd, size));
     if (said.content.is_null()) {
         if (now == description::Kind::other) return nullptr;
         return comparison::undescribed(now);
     }
-    const description::Kind sealed =
-        said.content["kind"] == "pdf" ? description::Kind::pdf : description::Kind::picture;
-    description::Shown shown = description::read(sealed, path, count);
+    const description::Kind sealed = kindSealed(said);
+    description::Shown shown = description::read(sealed, path, size);
     if (shown.outcome != description::Shown::Outcome::read) return comparison::unread(shown, sealed);
     return comparison::changed(said.content, shown.description);
 }
@@ -201,7 +205,14 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
     if (found.start != said->size) more.push_back(row("Size now", words::count(found.start) + " bytes"));
     more.push_back(row("Digest when sealed", "BLAKE2b " + said->digest));
     if (!sameBytes) more.push_back(row("Digest now", "BLAKE2b " + crypto::hex(digest)));
-    more.push_back(row("Seal format", "1"));
+    more.push_back(row("Seal format", std::to_string(found.version)));
+
+    // A seal of the first format held its text as it is, where a lenient reader could take it
+    // for part of the file; such a file is verified only when, read whole, it shows what was sealed.
+    std::optional<description::Shown> readWhole;
+    if (confirmed && intact && found.version == 1 && !said->content.is_null()) {
+        readWhole = description::read(kindSealed(*said), path, size);
+    }
 
     json result;
     if (verdict == Trust::Verdict::unknown) {
@@ -223,9 +234,18 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
                                     ? "Something was added to its end after "
                                     : "Its last lines were changed after ";
         result = answer(path, "CHANGED", "Changed", how + who + " sealed it, so it is not what they sealed.");
-        const std::uint64_t count = found.kind == sealblock::Found::Kind::whole ? found.start : size;
-        json content = contentOfChange(path, fd, size, *said, count);
+        json content = contentOfChange(path, fd, size, *said);
         if (!content.is_null()) result["content"] = content;
+    } else if (readWhole && readWhole->outcome != description::Shown::Outcome::read) {
+        result = answer(path, "UNCONFIRMED", "Not confirmed",
+                        "Its older kind of seal is confirmed only by reading what the file shows, and that could not "
+                        "be done, so nothing confirms that it is what " + who + " sealed.");
+        result["content"] = comparison::unread(*readWhole, kindSealed(*said));
+    } else if (readWhole && readWhole->description != said->content) {
+        result = answer(path, "CHANGED", "Changed",
+                        "Its bytes are as " + who + " sealed them, but read whole it shows something else, because "
+                        "its older kind of seal is read as part of it, so it is not what they sealed.");
+        result["content"] = comparison::changed(said->content, readWhole->description);
     } else {
         result = answer(path, "VERIFIED", "Verified", "It is exactly as " + who + " sealed it.");
         result["ok"] = true;

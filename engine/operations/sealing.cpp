@@ -42,14 +42,24 @@ std::string writeProblem(int error) {
     return "The sealed copy could not be saved.";
 }
 
-// A note for the sealed copy when what it shows could not be kept in the seal.
-std::optional<std::string> noteFor(const description::Shown& shown, description::Kind kind) {
+// Why a PDF or picture whose reading did not succeed was not sealed: a file that the reader
+// cannot read whole could show more than it does once bytes are added after it.
+std::string unreadSentence(const description::Shown& shown, description::Kind kind) {
     using Outcome = description::Shown::Outcome;
-    if (shown.outcome == Outcome::read) return std::nullopt;
-    const std::string later = " A later check can tell whether it changed, but not what changed.";
-    if (shown.outcome == Outcome::declined) return "Saved beside the original. " + shown.sentence + later;
-    return std::string("Saved beside the original. Its ") + (kind == description::Kind::pdf ? "pages" : "picture") +
-           " could not be read." + later;
+    const std::string noun = kind == description::Kind::pdf ? "PDF" : "picture";
+    switch (shown.outcome) {
+        case Outcome::declined:
+            return shown.sentence + " Tolvane seals a " + noun + " only when it can read all of it, so this one was "
+                                    "not sealed.";
+        case Outcome::slow:
+            return "Tolvane could not read this file in time to see what it shows, so it was not sealed.";
+        case Outcome::absent:
+            return "The part of Tolvane that reads PDFs and pictures is missing, so this file was not sealed. Install "
+                   "Tolvane again.";
+        default:
+            return "Tolvane could not read this " + noun + " whole, so it was not sealed. It may be damaged or cut "
+                                                           "short.";
+    }
 }
 
 // Keeps the description small enough that the seal can always be found again.
@@ -160,17 +170,26 @@ json file(const std::string& path, const Words& words, const Sealer& sealer) {
     facts.digest = digest.finish();
 
     const description::Kind kind = description::kindOf(head);
-    std::optional<std::string> note;
-    if (kind != description::Kind::other && facts.size > 0) {
+    if (kind != description::Kind::other) {
         description::Shown shown = description::read(kind, draft->readablePath(), facts.size);
+        if (shown.outcome != description::Shown::Outcome::read) return failed(path, unreadSentence(shown, kind));
         facts.content = shown.description;
-        note = noteFor(shown, kind);
     }
     if (kind == description::Kind::pdf) facts.tail = sealblock::pdfTail(last);
 
     facts.time = now();
     try {
-        draft->write(block(facts, words, sealer));
+        const std::string seal = block(facts, words, sealer);
+        draft->write(seal);
+        if (kind != description::Kind::other) {
+            // The copy is read whole, as a viewer reads it: it must show exactly what the original does.
+            description::Shown copy = description::read(kind, draft->readablePath(), facts.size + seal.size());
+            if (copy.outcome != description::Shown::Outcome::read || copy.description != facts.content) {
+                return failed(path, std::string("With a seal added, this ") +
+                                        (kind == description::Kind::pdf ? "PDF" : "picture") +
+                                        " would not show what it shows now, so it was not sealed.");
+            }
+        }
         for (int attempt = 1; attempt < 1000; ++attempt) {
             const std::string name = copyName(facts.name, attempt);
             if (!draft->publish(name)) continue;
@@ -180,7 +199,6 @@ json file(const std::string& path, const Words& words, const Sealer& sealer) {
                            {"ok", true},
                            {"out", files::join(files::folderOf(path), name)},
                            {"outName", name}};
-            if (note) sealed["note"] = *note;
             return sealed;
         }
     } catch (const std::system_error& e) {

@@ -2,6 +2,8 @@
 // real by a company's department.
 #include "harness.h"
 
+#include "base/crypto.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,14 +60,14 @@ TEST_F(CheckingTest, ASealedCopyIsVerifiedWithWhoSealedItForWhomByWhomWhenAndWha
 TEST_F(CheckingTest, EachWayOfSpoilingASealedFileHasItsOwnOutcome) {
     const std::string out = sealed("letter.txt", "Dear Ana, the offer stands.\n");
     const std::string bytes = mac_.read(out);
-    const std::size_t sealStart = bytes.find("\n%TOLVANE-SEAL 1\n");
+    const std::size_t sealStart = bytes.find("\n%TOLVANE-SEAL 2\n");
     ASSERT_NE(sealStart, std::string::npos);
     const std::size_t textAt = sealStart + 17;
     std::string changedByte = bytes;
     changedByte[5] = 'X';
     std::string alteredSeal = bytes;
-    const std::size_t madeBy = alteredSeal.find("Ben Example", textAt);
-    alteredSeal.replace(madeBy, 3, "Bob");
+    const std::size_t madeBy = alteredSeal.find(crypto::hex(std::string_view("Ben Example")), textAt);
+    alteredSeal.replace(madeBy, 6, crypto::hex(std::string_view("Bob")));
     std::string brokenText = bytes;
     brokenText[textAt] = '[';
     const struct {
@@ -93,6 +95,18 @@ TEST_F(CheckingTest, EachWayOfSpoilingASealedFileHasItsOwnOutcome) {
         EXPECT_EQ(answer.value("reason", "").rfind(c.reasonStarts, 0), 0u) << c.name << ": " << answer["reason"];
         EXPECT_EQ(answer["ok"], false) << c.name;
         EXPECT_TRUE(sound(answer)) << c.name;
+    }
+}
+
+TEST_F(CheckingTest, BytesAddedAfterASealKeepItChangedHoweverMany) {
+    const std::string bytes = mac_.read(sealed("long.txt", "The terms.\n"));
+    for (const off_t added : {off_t(5) << 20, off_t(100) << 20}) {
+        // The added bytes are a hole in the file, so that the disc is not filled for the test.
+        const std::string path = mac_.write("long/" + std::to_string(added) + ".txt", bytes);
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size()) + added), 0);
+        const json answer = mac_.checkOne(path);
+        EXPECT_EQ(answer["status"], "CHANGED") << added << " bytes added: " << answer.dump();
+        EXPECT_EQ(answer.value("reason", "").rfind("Something was added to its end after", 0), 0u) << answer["reason"];
     }
 }
 

@@ -22,7 +22,7 @@ protected:
 
     // The same seal after other bytes, as someone who changed the file would leave it.
     static std::string resealedAs(const std::string& sealedBytes, const std::string& other) {
-        return other + sealedBytes.substr(sealedBytes.rfind("\n%TOLVANE-SEAL 1\n"));
+        return other + sealedBytes.substr(sealedBytes.rfind("\n%TOLVANE-SEAL 2\n"));
     }
 
     json checked(const std::string& bytes) { return mac_.checkOne(mac_.write("checked/" + std::to_string(count_++), bytes)); }
@@ -98,21 +98,6 @@ TEST_F(ComparisonTest, TheReadersRefusalIsPassedOnAsTheReasonNoComparisonWasMade
     const json unreadable = checked(resealedAs(seal, "no longer a PDF at all\n"));
     EXPECT_EQ(unreadable["content"]["explain"],
               "It can no longer be read as a PDF, so what it shows was not compared with what was sealed.");
-}
-
-TEST_F(ComparisonTest, WhatTheReaderCouldNotReadWhenSealingIsSaidThenAndLater) {
-    json record;
-    const std::string seal = sealed(fakePdf({"x"}, "%FAKE status 3 The PDF has more pages than this check will compare.\n"),
-                                    &record);
-    EXPECT_EQ(record["note"], "Saved beside the original. The PDF has more pages than this check will compare. A later "
-                              "check can tell whether it changed, but not what changed.");
-    json unreadable;
-    sealed(fakePdf({"y"}, "%FAKE status 2\n"), &unreadable);
-    EXPECT_EQ(unreadable["note"], "Saved beside the original. Its pages could not be read. A later check can tell "
-                                  "whether it changed, but not what changed.");
-    const json later = checked(resealedAs(seal, fakePdf({"x", "y"})));
-    EXPECT_EQ(later["status"], "CHANGED");
-    EXPECT_EQ(later["content"]["headline"], "What changed cannot be told");
 }
 
 TEST_F(ComparisonTest, PicturesAreComparedByTheirPixels) {

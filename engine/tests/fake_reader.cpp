@@ -4,6 +4,8 @@
 //   %FAKE status N sentence      end with status N (3 with the sentence on standard error)
 //   %FAKE page                   start a page (a PDF's first page starts by itself)
 //   %FAKE line words             a text line on the page
+//   %FAKE bytes                  a text line saying how many bytes it was given, as a reader
+//                                that takes what follows a file for part of it would
 //   %FAKE mark X Y               a black 8 × 8 square at X, Y of the page's 96 × 128 rendering
 //   %FAKE note sub|target|contents|field|val
 //   %FAKE ops INVISIBLE PICTURES
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
             started = true;
         } else if (word == "line") {
             pages.back().lines.push_back(rest);
+        } else if (word == "bytes") {
+            pages.back().lines.push_back(std::to_string(count) + " bytes");
         } else if (word == "mark") {
             int x = 0, y = 0;
             std::istringstream(rest) >> x >> y;
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
             for (int& v : r) in >> v;
             rects.push_back(r);
         }
-        if (word == "line" || word == "mark" || word == "note" || word == "ops") started = true;
+        if (word == "line" || word == "bytes" || word == "mark" || word == "note" || word == "ops") started = true;
     }
 
     if (mode == "pdf") {

@@ -1,5 +1,8 @@
 #include "harness.h"
 
+#include "base/crypto.h"
+#include "formats/sealblock.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -227,4 +230,16 @@ std::string fakePdf(const std::vector<std::string>& lines, const std::string& ex
     std::string pdf = "%PDF-1.4\n";
     for (const auto& line : lines) pdf += "%FAKE line " + line + "\n";
     return pdf + extra + "%%EOF\n";
+}
+
+std::string inFirstFormat(const std::string& sealedCopy) {
+    const std::size_t start = sealedCopy.rfind("\n%TOLVANE-SEAL 2\n");
+    const std::size_t textAt = start + 17;
+    const std::size_t signatureAt = sealedCopy.find('\n', textAt) + 1;
+    const std::size_t closing = sealedCopy.find("\n%TOLVANE-SEAL-END ", signatureAt);
+    const std::size_t tailAt = sealedCopy.find('\n', closing + 1) + 1;
+    auto text = crypto::fromHex(std::string_view(sealedCopy).substr(textAt, signatureAt - 1 - textAt));
+    auto signature = crypto::fixed<64>(crypto::fromHex(std::string_view(sealedCopy).substr(signatureAt, closing - signatureAt)));
+    if (start == std::string::npos || !text || !signature) throw std::runtime_error("not a sealed copy");
+    return sealedCopy.substr(0, start) + sealblock::make(Signed{*text, *signature}, sealedCopy.substr(tailAt), 1);
 }

@@ -90,5 +90,9 @@ private:
 // The three signals of an answer agree: ok, status "VERIFIED" and label "Verified".
 bool sound(const nlohmann::json& answer);
 
+// A sealed copy's bytes with its seal written again in the first format, which held the seal's
+// text as it is, as engines wrote it before the second.
+std::string inFirstFormat(const std::string& sealedCopy);
+
 // A small PDF of text lines that the fake reader reads: "%FAKE line" for each line.
 std::string fakePdf(const std::vector<std::string>& lines, const std::string& extra = "");

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -174,20 +175,38 @@ protected:
     Signed seal_;
 };
 
-TEST_F(SealBlockTest, FindsAWholeSealAndWhereTheOriginalEnds) {
+TEST_F(SealBlockTest, FindsAWholeSealOfEitherFormatAndWhereTheOriginalEnds) {
     const std::string original = "%PDF-1.4\nsome bytes\nstartxref\n123\n%%EOF\n";
     const std::string tail = sealblock::pdfTail(original);
     EXPECT_EQ(tail, "startxref\n123\n%%EOF\n");
-    for (const std::string& end : {tail, std::string()}) {
-        auto found = locate(original + sealblock::make(seal_, end));
-        EXPECT_EQ(found.kind, sealblock::Found::Kind::whole);
-        EXPECT_EQ(found.start, original.size());
-        EXPECT_EQ(found.tail, end);
-        EXPECT_EQ(found.seal.text, seal_.text);
-        EXPECT_TRUE(found.seal.by(contexts::seal, keys_.pub));
+    for (int version : {1, 2}) {
+        for (const std::string& end : {tail, std::string()}) {
+            auto found = locate(original + sealblock::make(seal_, end, version));
+            EXPECT_EQ(found.kind, sealblock::Found::Kind::whole) << "format " << version;
+            EXPECT_EQ(found.version, version);
+            EXPECT_EQ(found.start, original.size());
+            EXPECT_EQ(found.tail, end);
+            EXPECT_EQ(found.seal.text, seal_.text);
+            EXPECT_TRUE(found.seal.by(contexts::seal, keys_.pub));
+        }
     }
     EXPECT_EQ(locate("").kind, sealblock::Found::Kind::none);
     EXPECT_EQ(locate(original).kind, sealblock::Found::Kind::none);
+}
+
+TEST_F(SealBlockTest, HoldsNothingAParserCouldTakeForSyntaxWhateverTheTextSays) {
+    const std::string syntax = "x\n1 0 obj << /Type /Page >> stream\nBT (Rent 9,900) Tj ET\nendstream endobj\n"
+                               "xref 0 1 trailer << /Root 1 0 R >> startxref 9 %%EOF IEND GIF89a ; \xff\xd9";
+    const Signed seal = Signed::make(contexts::seal, {{"v", 1}, {"title", syntax}}, keys_.secret);
+    const std::string block = sealblock::make(seal, "");
+    const std::string opening = "\n%TOLVANE-SEAL 2\n";
+    const std::size_t closing = block.find("\n%TOLVANE-SEAL-END ");
+    ASSERT_EQ(block.rfind(opening, 0), 0u);
+    ASSERT_NE(closing, std::string::npos);
+    const std::string between = block.substr(opening.size(), closing - opening.size());
+    EXPECT_EQ(between.find_first_not_of("0123456789abcdef\n"), std::string::npos) << between;
+    EXPECT_EQ(std::count(between.begin(), between.end(), '\n'), 1) << "the text's line and the signature's";
+    EXPECT_EQ(locate("original" + block).seal.text, seal.text);
 }
 
 TEST_F(SealBlockTest, TellsCutAddedAndNewerSealsApart) {
@@ -203,20 +222,44 @@ TEST_F(SealBlockTest, TellsCutAddedAndNewerSealsApart) {
     EXPECT_EQ(added.end, original.size() + block.size());
 
     std::string longer = block;
-    longer.insert(40, "xx");
+    longer.insert(40, "00");
     EXPECT_EQ(locate(original + longer).kind, sealblock::Found::Kind::broken);
 
     std::string newer = block;
-    newer.replace(newer.find(" 1\n"), 3, " 2\n");
+    newer.replace(newer.find(" 2\n"), 3, " 3\n");
     EXPECT_EQ(locate(original + newer).kind, sealblock::Found::Kind::newer);
 }
 
+TEST_F(SealBlockTest, ASealIsFoundHoweverManyBytesFollowIt) {
+    const std::string original = "plain text\n";
+    const std::string block = sealblock::make(seal_, "");
+    const std::string cutOpening = "\n%TOLVANE-SEAL 2\nnot a seal";
+    const struct {
+        std::string name;
+        std::string after;
+    } cases[] = {
+        {"5 MB", std::string(5u << 20, 'x')},
+        {"a broken seal after it", cutOpening},
+        {"a newer seal's opening after it", "\n%TOLVANE-SEAL 3\n"},
+        {"marks on each side of a piece", std::string((1u << 20) - 7, 'y') + cutOpening + std::string(1u << 20, 'z')},
+    };
+    for (const auto& c : cases) {
+        auto found = locate(original + block + c.after);
+        EXPECT_EQ(found.kind, sealblock::Found::Kind::added) << c.name;
+        EXPECT_EQ(found.start, original.size()) << c.name;
+        EXPECT_EQ(found.end, original.size() + block.size()) << c.name;
+    }
+}
+
 TEST_F(SealBlockTest, AChangedLetterInTheTextLeavesTheSignatureFailing) {
-    std::string block = sealblock::make(seal_, "");
-    block[block.find("break")] = 'B';
-    auto found = locate("x" + block);
-    ASSERT_EQ(found.kind, sealblock::Found::Kind::whole);
-    EXPECT_FALSE(found.seal.by(contexts::seal, keys_.pub));
+    for (int version : {1, 2}) {
+        std::string block = sealblock::make(seal_, "", version);
+        const std::size_t at = block.find(version == 1 ? std::string("break") : crypto::hex(std::string_view("break")));
+        block[at] = version == 1 ? 'B' : '4';
+        auto found = locate("x" + block);
+        ASSERT_EQ(found.kind, sealblock::Found::Kind::whole);
+        EXPECT_FALSE(found.seal.by(contexts::seal, keys_.pub));
+    }
 }
 
 TEST_F(SealBlockTest, AClosingLineThatClaimsAHugeSealIsNotReadIntoMemory) {

@@ -32,7 +32,7 @@ TEST_F(SealingTest, TheSealedCopyIsTheOriginalFollowedByItsSeal) {
                             {"outName", "lease.sealed.txt"}}));
     EXPECT_EQ(mac_.read(original), "Monthly rent: 1,200\n") << "the original is untouched";
     const std::string copy = mac_.read(record["out"]);
-    EXPECT_EQ(copy.rfind("Monthly rent: 1,200\n\n%TOLVANE-SEAL 1\n", 0), 0u);
+    EXPECT_EQ(copy.rfind("Monthly rent: 1,200\n\n%TOLVANE-SEAL 2\n", 0), 0u);
     EXPECT_EQ(fs::status(record.value("out", "")).permissions(), fs::status(original).permissions());
 }
 
@@ -131,6 +131,33 @@ TEST_F(SealingTest, NamesAndWordsThatAreNotUtf8AreSealedWithTheirBrokenBytesRepl
     EXPECT_EQ(run.lines[1]["ok"], true);
     const json checked = mac_.checkOne(mac_.path("caf\xe9.sealed.txt"));
     EXPECT_EQ(checked["status"], "VERIFIED") << checked.dump();
+}
+
+TEST_F(SealingTest, APdfOrPictureIsSealedOnlyWhenTheReaderReadsItAndItsCopyWhole) {
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::string error;
+    } cases[] = {
+        {"declined.pdf", fakePdf({"x"}, "%FAKE status 3 The PDF has more pages than this check will compare.\n"),
+         "The PDF has more pages than this check will compare. Tolvane seals a PDF only when it can read all of it, "
+         "so this one was not sealed."},
+        {"cut short.pdf", fakePdf({"y"}, "%FAKE status 2\n"),
+         "Tolvane could not read this PDF whole, so it was not sealed. It may be damaged or cut short."},
+        {"cut short.gif", "GIF89a\n%FAKE status 2\n",
+         "Tolvane could not read this picture whole, so it was not sealed. It may be damaged or cut short."},
+        // A file that a reader reads differently once bytes follow it.
+        {"reads on.pdf", fakePdf({"Rent: 1,200"}, "%FAKE bytes\n"),
+         "With a seal added, this PDF would not show what it shows now, so it was not sealed."},
+    };
+    for (const auto& c : cases) {
+        const json record = mac_.sealOne(mac_.write("unread/" + c.name, c.bytes));
+        EXPECT_EQ(record["ok"], false) << c.name;
+        EXPECT_EQ(record.value("error", ""), c.error) << c.name;
+        EXPECT_FALSE(record.contains("out")) << c.name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(mac_.path("unread")), fs::directory_iterator()), 4)
+        << "no copy and nothing else was left beside the originals";
 }
 
 TEST_F(SealingTest, TheFormOffersWhatWasWrittenLastTime) {
