@@ -1,7 +1,9 @@
 // The window over the real engine and reader, as a person first meets it: the start page,
 // "Show me", and the three practice results, each opening its explanation.
+#include "check/check.h"
 #include "check/row.h"
 #include "kit/card.h"
+#include "kit/lazy_column.h"
 #include "kit/pill.h"
 #include "root/root.h"
 #include "scratch_mac.h"
@@ -28,20 +30,34 @@ TEST(Window, ShowMeChecksThePracticeLeasesAndEachResultOpensItsExplanation) {
     ASSERT_NE(showMe, nullptr);
     showMe->click();
 
-    ASSERT_TRUE(waitFor([&] { return shown<Row>(root).size() == 3; }));
+    // The row of answer `at`, brought into view: the column makes rows only for what is in view
+    // and reuses them, so a row is asked for again after each opening.
+    const auto rowAt = [&](qsizetype at) -> Row* {
+        Check* check = root.findChild<Check*>();
+        return check && check->list() && at < check->list()->count() ? static_cast<Row*>(check->list()->reveal(at))
+                                                                       : nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        const Check* check = root.findChild<Check*>();
+        return check && check->list() && check->list()->count() == 3;
+    }));
     settle();
-    const QList<Row*> rows = shown<Row>(root);
     const QStringList labels = {"Verified", "Changed", "No seal"};
     const QStringList explanations = {"", "One line reads differently", "It shows the same pages as a sealed file"};
-    for (int i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(rows[i]->answer().name.toStdString());
-        EXPECT_EQ(rows[i]->answer().label, labels[i]);
-        EXPECT_FALSE(rows[i]->open());
-        QTest::mouseClick(rows[i]->card(), Qt::LeftButton, {}, QPoint(100, 36));
+    for (int i = 0; i < labels.size(); ++i) {
+        Row* row = rowAt(i);
+        ASSERT_NE(row, nullptr) << i;
         settle();
-        ASSERT_TRUE(rows[i]->open());
-        ASSERT_NE(rows[i]->below(), nullptr);
-        const QStringList below = texts(*rows[i]->below());
+        SCOPED_TRACE(row->answer().name.toStdString());
+        EXPECT_EQ(row->answer().label, labels[i]);
+        EXPECT_FALSE(row->open());
+        QTest::mouseClick(row->card(), Qt::LeftButton, {}, QPoint(100, 36));
+        settle();
+        row = rowAt(i);
+        ASSERT_NE(row, nullptr) << i;
+        ASSERT_TRUE(row->open());
+        ASSERT_NE(row->below(), nullptr);
+        const QStringList below = texts(*row->below());
         EXPECT_TRUE(below.contains("Lettings at Practice Lettings")) << below.join(" | ").toStdString();
         if (!explanations[i].isEmpty()) {
             EXPECT_TRUE(below.contains(explanations[i])) << below.join(" | ").toStdString();

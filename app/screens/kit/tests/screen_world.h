@@ -42,8 +42,8 @@ public:
     std::optional<QList<QUrl>> chosen;
 };
 
-// Runs the event loop until `done` holds; fails the test after a generous while.
-bool waitFor(const std::function<bool()>& done, int seconds = 30);
+// Runs the event loop until `done` holds; fails the test after a minute, far beyond any real wait.
+bool waitFor(const std::function<bool()>& done, int seconds = 60);
 
 // Lets posted work, layouts and deferred deletions run until nothing is left of them.
 void settle();

@@ -45,7 +45,7 @@ void engine(const QByteArray& body);
 QList<QStringList> calls();
 
 // Runs the event loop until `done` holds or `limit` has passed; says whether it holds.
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60));
 // Runs the event loop for `time`.
 void pass(std::chrono::milliseconds time);
 

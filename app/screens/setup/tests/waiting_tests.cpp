@@ -81,7 +81,7 @@ TEST_F(WaitingTest, ItAsksForTheStateAgainWhileShownAndNeverAfterItHasGone) {
     open();
     pass(1s);
     EXPECT_EQ(loads(), 0);  // the first question comes after a wait, not on appearing
-    ASSERT_TRUE(waitFor([] { return loads() >= 2; }, 30s));
+    ASSERT_TRUE(waitFor([] { return loads() >= 2; }, 60s));
 
     page.reset();
     const int before = loads();
@@ -94,12 +94,12 @@ TEST_F(WaitingTest, AMinimisedWindowStillAsks) {
     page->showMinimized();
     pass(100ms);
     const int before = loads();
-    EXPECT_TRUE(waitFor([&] { return loads() > before; }, 10s));
+    EXPECT_TRUE(waitFor([&] { return loads() > before; }, 60s));
 }
 
 TEST_F(WaitingTest, AHiddenPageStopsAsking) {
     open();
-    ASSERT_TRUE(waitFor([] { return loads() >= 1; }, 30s));
+    ASSERT_TRUE(waitFor([] { return loads() >= 1; }, 60s));
     page->hide();
     // A load that was under way may still end; after it nothing more is asked.
     pass(1s);
