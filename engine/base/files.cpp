@@ -2,10 +2,12 @@
 
 #include "base/signals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/random.h>
@@ -185,9 +187,73 @@ void ReadBuffer::reserve(std::size_t size) {
     size_ = rounded;
 }
 
-std::string readAll(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!fd) fail(path);
+namespace {
+
+// The folder at `relative` below the open folder `base`, reached without following any link.
+Fd folderBelow(Fd base, const std::string& relative) {
+    if (!base) return base;
+    std::size_t at = 0;
+    while (at < relative.size()) {
+        std::size_t slash = relative.find('/', at);
+        if (slash == std::string::npos) slash = relative.size();
+        const std::string part = relative.substr(at, slash - at);
+        at = slash + 1;
+        if (part.empty() || part == ".") continue;
+        base = Fd(::openat(base.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!base) return base;
+    }
+    return base;
+}
+
+// Splits "a/b/c" into "a/b" and "c".
+std::pair<std::string, std::string> lastPart(const std::string& relative) {
+    std::size_t slash = relative.find_last_of('/');
+    if (slash == std::string::npos) return {"", relative};
+    return {relative.substr(0, slash), relative.substr(slash + 1)};
+}
+
+bool missing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+}  // namespace
+
+std::optional<std::string> readPlaced(const std::string& base, const std::string& relative, std::size_t cap) {
+    const auto [folderPart, name] = lastPart(relative);
+    Fd folder = folderBelow(Fd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), folderPart);
+    if (!folder) {
+        if (missing(errno)) return std::nullopt;
+        fail(files::join(base, relative));
+    }
+    const std::string path = files::join(base, relative);
+    // Looked at before opening, so that a FIFO or a device is never opened at all.
+    struct stat before {};
+    if (::fstatat(folder.get(), name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (missing(errno)) return std::nullopt;
+        fail(path);
+    }
+    if (S_ISLNK(before.st_mode)) {
+        errno = ELOOP;
+        fail(path);
+    }
+    if (!S_ISREG(before.st_mode)) {
+        errno = EINVAL;
+        fail(path);
+    }
+    Fd fd(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) {
+        if (missing(errno)) return std::nullopt;
+        fail(path);
+    }
+    // Whatever was opened must be the regular file looked at, not one swapped in meanwhile.
+    struct stat seen {};
+    if (::fstat(fd.get(), &seen) != 0) fail(path);
+    if (!S_ISREG(seen.st_mode) || seen.st_ino != before.st_ino || seen.st_dev != before.st_dev) {
+        errno = EINVAL;
+        fail(path);
+    }
+    if (static_cast<std::uint64_t>(seen.st_size) > cap) {
+        errno = EFBIG;
+        fail(path);
+    }
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -195,20 +261,33 @@ std::string readAll(const std::string& path) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail(path);
         if (n == 0) break;
+        // A file that grows while it is read is held to the same cap.
+        if (bytes.size() + static_cast<std::size_t>(n) > cap) {
+            errno = EFBIG;
+            fail(path);
+        }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     return bytes;
 }
 
-std::optional<std::string> readIfThere(const std::string& path) {
-    try {
-        return readAll(path);
-    } catch (const std::system_error& e) {
-        if (e.code() == std::errc::no_such_file_or_directory || e.code() == std::errc::not_a_directory) {
-            return std::nullopt;
-        }
-        throw;
+std::vector<std::string> namesIn(const std::string& base, const std::string& relative) {
+    Fd folder = folderBelow(Fd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), relative);
+    if (!folder) {
+        if (missing(errno)) return {};
+        fail(files::join(base, relative));
     }
+    DIR* open = ::fdopendir(folder.get());
+    if (open == nullptr) fail(files::join(base, relative));
+    folder.release();
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(open)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(open);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void writeAtomically(const std::string& path, std::string_view bytes, mode_t mode) {

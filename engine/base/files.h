@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Reading and writing files so that nobody ever sees half of one: a new file is written where
 // nobody can see it, flushed to disc, and only then given its name in one step.
@@ -82,6 +83,16 @@ private:
 
 // The whole file; fails with std::system_error.
 std::string readAll(const std::string& path);
+
+// Reads a file that anyone who may write in `base` could have placed there, at `relative` below
+// it: no link below `base` is followed, anything but a regular file (a FIFO, a device, a socket)
+// is refused at once without waiting on it, and a file larger than `cap` bytes is refused. Nothing
+// when there is no such file; any other failure is a std::system_error.
+std::optional<std::string> readPlaced(const std::string& base, const std::string& relative, std::size_t cap);
+
+// The names in the folder at `relative` below `base`, under the same rule for links; empty when
+// there is no such folder.
+std::vector<std::string> namesIn(const std::string& base, const std::string& relative);
 // The whole file, or nothing when there is no such file.
 std::optional<std::string> readIfThere(const std::string& path);
 

@@ -22,6 +22,8 @@ using nlohmann::json;
 
 const char* const practiceCompany = "Practice Lettings";
 const char* const practiceDepartment = "Lettings";
+// Far more than the practice's state holds.
+constexpr std::size_t mostBytes = 1 << 20;
 
 std::string lease(const std::string& rent, const std::string& producer) {
     const std::vector<pdfwriter::Line> lines = {
@@ -57,7 +59,7 @@ Refusal notOpened() {
 std::optional<Practice> Practice::load() {
     std::optional<std::string> bytes;
     try {
-        bytes = files::readIfThere(files::join(places::practice(), "state.json"));
+        bytes = files::readPlaced(places::practice(), "state.json", mostBytes);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -166,9 +168,10 @@ void Practice::stop() {
 }
 
 void Practice::remember(const std::string& madeBy, const std::string& madeFor) {
-    const std::string path = files::join(places::practice(), "state.json");
-    json value = json::parse(files::readAll(path), nullptr, false);
+    auto bytes = files::readPlaced(places::practice(), "state.json", mostBytes);
+    json value = json::parse(bytes.value_or(""), nullptr, false);
     if (!value.is_object()) return;
+    const std::string path = files::join(places::practice(), "state.json");
     value["madeBy"] = madeBy;
     value["madeFor"] = madeFor;
     files::writeAtomically(path, value.dump(2) + "\n", 0600);

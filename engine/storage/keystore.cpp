@@ -6,14 +6,12 @@
 
 namespace keystore {
 namespace {
-std::string fileFor(const std::string& folder, const crypto::PublicKey& key) {
-    return files::join(folder, crypto::compact(key) + ".secret");
-}
+std::string nameFor(const crypto::PublicKey& key) { return crypto::compact(key) + ".secret"; }
 }  // namespace
 
 void keep(const std::string& folder, const crypto::KeyPair& pair) {
     files::makeFolders(folder, 0700);
-    files::writeAtomically(fileFor(folder, pair.pub),
+    files::writeAtomically(files::join(folder, nameFor(pair.pub)),
                            std::string_view(reinterpret_cast<const char*>(pair.secret.data()), crypto::SecretKey::size),
                            0600);
 }
@@ -21,7 +19,7 @@ void keep(const std::string& folder, const crypto::KeyPair& pair) {
 std::optional<crypto::SecretKey> find(const std::string& folder, const crypto::PublicKey& key) {
     std::optional<std::string> bytes;
     try {
-        bytes = files::readIfThere(fileFor(folder, key));
+        bytes = files::readPlaced(folder, nameFor(key), crypto::SecretKey::size);
     } catch (const std::exception&) {
         return std::nullopt;
     }

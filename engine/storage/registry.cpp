@@ -11,6 +11,9 @@
 namespace registry {
 namespace {
 
+// Far more than any entry holds.
+constexpr std::size_t mostBytes = 1 << 20;
+
 std::vector<std::string> folders() {
     return {places::registry(), files::join(places::practice(), "registry")};
 }
@@ -31,7 +34,7 @@ std::optional<Entry> find(const nlohmann::json& description) {
     for (const std::string& folder : folders()) {
         std::optional<std::string> bytes;
         try {
-            bytes = files::readIfThere(files::join(folder, name));
+            bytes = files::readPlaced(folder, name, mostBytes);
         } catch (const std::exception&) {
             continue;
         }

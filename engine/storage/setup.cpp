@@ -5,6 +5,9 @@
 #include "storage/places.h"
 
 namespace {
+// Far more than any setup holds.
+constexpr std::size_t mostBytes = 1 << 20;
+
 Refusal damaged() {
     return Refusal("The settings of Tolvane on this computer cannot be read. Ask your IT department to set it up "
                    "again, or remove " + places::state() + ".");
@@ -14,7 +17,7 @@ Refusal damaged() {
 std::optional<Setup> Setup::load() {
     std::optional<std::string> bytes;
     try {
-        bytes = files::readIfThere(places::state());
+        bytes = files::readPlaced(places::engine(), files::nameOf(places::state()), mostBytes);
     } catch (const std::exception&) {
         throw damaged();
     }

@@ -3,35 +3,41 @@
 #include "base/files.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
-std::optional<nlohmann::json> parsed(const std::optional<std::string>& bytes) {
+
+// Far more than any signed text in the folder holds.
+constexpr std::size_t mostBytes = 1 << 20;
+
+std::string within(const char* kind) { return files::join("Tolvane", kind); }
+
+std::string nameFor(const crypto::PublicKey& key) { return crypto::compact(key) + ".json"; }
+
+}  // namespace
+
+Share::Share(std::string folder) : folder_(std::move(folder)) {}
+
+std::string Share::place(const char* kind) const { return files::join(folder_, within(kind)); }
+
+std::string Share::fileFor(const char* kind, const crypto::PublicKey& key) const {
+    return files::join(place(kind), nameFor(key));
+}
+
+std::optional<nlohmann::json> Share::readJson(const std::string& relative) const {
+    std::optional<std::string> bytes;
+    try {
+        bytes = files::readPlaced(folder_, relative, mostBytes);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
     if (!bytes) return std::nullopt;
     nlohmann::json value = nlohmann::json::parse(*bytes, nullptr, false);
     if (value.is_discarded()) return std::nullopt;
     return value;
 }
 
-std::optional<nlohmann::json> readJson(const std::string& path) {
-    try {
-        return parsed(files::readIfThere(path));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-}  // namespace
-
-Share::Share(std::string folder) : folder_(std::move(folder)) {}
-
-std::string Share::place(const char* kind) const { return files::join(files::join(folder_, "Tolvane"), kind); }
-
-std::string Share::fileFor(const char* kind, const crypto::PublicKey& key) const {
-    return files::join(place(kind), crypto::compact(key) + ".json");
-}
-
 std::optional<Share::Company> Share::company() const {
-    auto value = readJson(place("company.json"));
+    auto value = readJson(within("company.json"));
     if (!value) return std::nullopt;
     auto name = fields::text(*value, "name");
     auto authority = fields::key(*value, "authority");
@@ -52,15 +58,21 @@ void Share::leave(const Signed& request, const crypto::PublicKey& key) const {
 
 std::vector<Share::Request> Share::requests() const {
     std::vector<Request> found;
-    std::error_code problem;
-    for (const auto& entry : std::filesystem::directory_iterator(place("requests"), problem)) {
-        if (entry.path().extension() != ".json") continue;
-        auto value = readJson(entry.path().string());
+    std::vector<std::string> names;
+    try {
+        names = files::namesIn(folder_, within("requests"));
+    } catch (const std::exception&) {
+        return found;
+    }
+    for (const std::string& name : names) {
+        if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
+        auto value = readJson(files::join(within("requests"), name));
         auto request = value ? Signed::fromJson(*value) : std::nullopt;
         if (!request) continue;
         nlohmann::json body = request->body();
         auto key = fields::key(body, "key");
-        if (!key || !request->by(contexts::request, *key)) continue;
+        // A request counts only under the name of the key that signed it, so one key asks once.
+        if (!key || name != nameFor(*key) || !request->by(contexts::request, *key)) continue;
         found.push_back({fields::text(body, "department").value_or(""), fields::text(body, "computer").value_or(""),
                          fields::text(body, "user").value_or(""), fields::text(body, "time").value_or(""), *key});
     }
@@ -76,11 +88,11 @@ void Share::approve(const Certificate& certificate) const {
 }
 
 std::optional<nlohmann::json> Share::approvalFor(const crypto::PublicKey& key) const {
-    return readJson(fileFor("approvals", key));
+    return readJson(files::join(within("approvals"), nameFor(key)));
 }
 
 std::optional<nlohmann::json> Share::approvalFor(const std::string& print) const {
-    return readJson(files::join(place("approvals"), print + ".json"));
+    return readJson(files::join(within("approvals"), print + ".json"));
 }
 
 void Share::withdraw(const Signed& withdrawal, const crypto::PublicKey& key) const {
@@ -89,7 +101,7 @@ void Share::withdraw(const Signed& withdrawal, const crypto::PublicKey& key) con
 }
 
 bool Share::withdrawn(const crypto::PublicKey& key, const crypto::PublicKey& authority) const {
-    auto value = readJson(fileFor("withdrawn", key));
+    auto value = readJson(files::join(within("withdrawn"), nameFor(key)));
     auto withdrawal = value ? Signed::fromJson(*value) : std::nullopt;
     if (!withdrawal || !withdrawal->by(contexts::withdrawal, authority)) return false;
     return fields::key(withdrawal->body(), "key") == key;

@@ -51,6 +51,8 @@ public:
 private:
     std::string place(const char* kind) const;
     std::string fileFor(const char* kind, const crypto::PublicKey& key) const;
+    // A JSON file at `relative` below the folder, read as anyone may have placed it.
+    std::optional<nlohmann::json> readJson(const std::string& relative) const;
 
     std::string folder_;
 };

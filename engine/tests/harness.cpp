@@ -144,10 +144,10 @@ Mac::Run Mac::window(const std::vector<std::string>& arguments, const Options& o
     return start(words, options, true);
 }
 
-Mac::Run Mac::admin(const std::vector<std::string>& arguments) const {
+Mac::Run Mac::admin(const std::vector<std::string>& arguments, const Options& options) const {
     std::vector<std::string> words = {"admin"};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    return start(words, {}, false);
+    return start(words, options, false);
 }
 
 std::vector<nlohmann::json> Mac::check(const std::vector<std::string>& paths) const {

@@ -39,7 +39,7 @@ public:
     using Options = RunOptions;
 
     Run window(const std::vector<std::string>& arguments, const Options& options = {}) const;
-    Run admin(const std::vector<std::string>& arguments) const;
+    Run admin(const std::vector<std::string>& arguments, const Options& options = {}) const;
 
     // Shortcuts for the commands tests use most.
     nlohmann::json state() const { return window({"state"}).last(); }

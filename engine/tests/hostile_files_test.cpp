@@ -1,0 +1,148 @@
+// Files that someone placed in the company folder or the state folder to stall or exhaust the
+// engine: a FIFO, a link to a device, a huge file. Each is refused at once and read as nothing.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// Far beyond any real run; a command still running then is stalled.
+const Mac::Options stallCatcher = [] {
+    Mac::Options options;
+    options.killAfter = std::chrono::seconds(60);
+    return options;
+}();
+
+enum class Trap { fifo, linkToZero, huge };
+
+void lay(Trap trap, const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    fs::remove(path);
+    switch (trap) {
+        case Trap::fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+            break;
+        case Trap::linkToZero:
+            fs::create_symlink("/dev/zero", path);
+            break;
+        case Trap::huge: {
+            std::ofstream out(path, std::ios::binary);
+            const std::string spaces(1 << 20, ' ');
+            for (int i = 0; i < 40; ++i) out << spaces;
+            out << "{}";
+            break;
+        }
+    }
+}
+
+std::string nameOf(Trap trap) {
+    switch (trap) {
+        case Trap::fifo: return "a FIFO";
+        case Trap::linkToZero: return "a link to /dev/zero";
+        case Trap::huge: return "a 40 MB file";
+    }
+    return "";
+}
+
+void PrintTo(Trap trap, std::ostream* out) { *out << nameOf(trap); }
+
+class HostileFilesTest : public ::testing::TestWithParam<Trap> {
+protected:
+    void SetUp() override {
+        company_.join(mac_);
+        for (const auto& entry : fs::directory_iterator(company_.share() + "/Tolvane/approvals")) {
+            key_ = entry.path().stem().string();
+        }
+        const std::string original = mac_.write("letter.txt", "Dear Ana.\n");
+        sealed_ = mac_.sealOne(original).value("out", "");
+        ASSERT_FALSE(sealed_.empty());
+    }
+
+    // Every command that reads the company folder or the state folder, run once; none may stall.
+    std::vector<Mac::Run> everyCommand() const {
+        std::vector<Mac::Run> runs;
+        runs.push_back(mac_.window({"state"}, stallCatcher));
+        runs.push_back(mac_.window({"check", "--", sealed_}, stallCatcher));
+        runs.push_back(mac_.window({"seal", "--made-for", "A", "--made-by", "B", "--", mac_.write("b.txt", "b")},
+                                   stallCatcher));
+        runs.push_back(company_.it().admin({"requests", "--share", company_.share()}, stallCatcher));
+        for (const Mac::Run& run : runs) EXPECT_FALSE(run.killed) << nameOf(GetParam()) << " stalled the engine";
+        return runs;
+    }
+
+    Company company_;
+    Mac mac_;
+    std::string key_;
+    std::string sealed_;
+};
+
+TEST_P(HostileFilesTest, AWithdrawalThatIsNotAFileStallsNothingAndWithdrawsNothing) {
+    lay(GetParam(), company_.share() + "/Tolvane/withdrawn/" + key_ + ".json");
+    const auto runs = everyCommand();
+    EXPECT_EQ(runs[0].last()["mode"], "ready") << runs[0].out;
+    ASSERT_EQ(runs[1].lines.size(), 3u) << runs[1].out;
+    EXPECT_EQ(runs[1].lines[1]["status"], "VERIFIED");
+    EXPECT_EQ(runs[2].last()["ok"], true) << runs[2].out;
+}
+
+TEST_P(HostileFilesTest, ARequestOrACompanyFileThatIsNotAFileStallsNothing) {
+    lay(GetParam(), company_.share() + "/Tolvane/requests/" + key_ + ".json");
+    const auto runs = everyCommand();
+    EXPECT_EQ(runs[3].status, 0) << runs[3].err;
+    EXPECT_EQ(runs[3].out, "No Mac is waiting to join.\n");
+
+    lay(GetParam(), company_.share() + "/Tolvane/company.json");
+    const auto later = everyCommand();
+    EXPECT_EQ(later[0].last()["mode"], "ready") << later[0].out;
+    EXPECT_EQ(later[3].err, "corvellseal: There is no company in " + company_.share() +
+                                ". Make one with admin new-company.\n");
+}
+
+TEST_P(HostileFilesTest, AnApprovalThatIsNotAFileLeavesTheMacWaiting) {
+    Mac other;
+    const json waiting =
+        other.window({"join", "--line", company_.setupLine("Marketing"), "--department", "Marketing"}).last();
+    const std::string key = waiting.value("key", "");
+    std::string compact;
+    for (char c : key) {
+        if (c != ' ') compact += c;
+    }
+    lay(GetParam(), company_.share() + "/Tolvane/approvals/" + compact + ".json");
+    const Mac::Run state = other.window({"state"}, stallCatcher);
+    EXPECT_FALSE(state.killed);
+    EXPECT_EQ(state.last()["mode"], "waiting") << state.out;
+}
+
+TEST_P(HostileFilesTest, AStateFileOrKeyThatIsNotAFileIsRefusedAtOnce) {
+    for (const auto& entry : fs::directory_iterator(mac_.engineFolder() + "/keys")) lay(GetParam(), entry.path());
+    const Mac::Run withoutKey = mac_.window({"state"}, stallCatcher);
+    EXPECT_FALSE(withoutKey.killed);
+    EXPECT_EQ(withoutKey.last()["mode"], "check") << withoutKey.out;
+
+    lay(GetParam(), mac_.engineFolder() + "/state.json");
+    const Mac::Run state = mac_.window({"state"}, stallCatcher);
+    EXPECT_FALSE(state.killed);
+    EXPECT_EQ(state.last()["error"], "The settings of Tolvane on this computer cannot be read. Ask your IT "
+                                     "department to set it up again, or remove " +
+                                         mac_.engineFolder() + "/state.json.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Traps, HostileFilesTest, ::testing::Values(Trap::fifo, Trap::linkToZero, Trap::huge),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Trap::fifo: return std::string("Fifo");
+                                 case Trap::linkToZero: return std::string("LinkToZero");
+                                 case Trap::huge: return std::string("Huge");
+                             }
+                             return std::string();
+                         });
+
+}  // namespace
