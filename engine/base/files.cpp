@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -288,6 +289,17 @@ std::vector<std::string> namesIn(const std::string& base, const std::string& rel
     ::closedir(open);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool folderPlaced(const std::string& base, const std::string& relative) {
+    return static_cast<bool>(folderBelow(Fd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), relative));
+}
+
+FolderLock::FolderLock(const std::string& folder) : folder_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (!folder_) fail(folder);
+    while (::flock(folder_.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) fail(folder);
+    }
 }
 
 void writeAtomically(const std::string& path, std::string_view bytes, mode_t mode) {

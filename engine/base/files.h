@@ -81,9 +81,6 @@ private:
     std::size_t size_ = 0;
 };
 
-// The whole file; fails with std::system_error.
-std::string readAll(const std::string& path);
-
 // Reads a file that anyone who may write in `base` could have placed there, at `relative` below
 // it: no link below `base` is followed, anything but a regular file (a FIFO, a device, a socket)
 // is refused at once without waiting on it, and a file larger than `cap` bytes is refused. Nothing
@@ -93,8 +90,19 @@ std::optional<std::string> readPlaced(const std::string& base, const std::string
 // The names in the folder at `relative` below `base`, under the same rule for links; empty when
 // there is no such folder.
 std::vector<std::string> namesIn(const std::string& base, const std::string& relative);
-// The whole file, or nothing when there is no such file.
-std::optional<std::string> readIfThere(const std::string& path);
+// There is a folder at `relative` below `base`, reached without following any link.
+bool folderPlaced(const std::string& base, const std::string& relative);
+
+// Holds the folder for this process alone while it lives, so that engines running side by side
+// take turns at what is kept in it. A killed engine lets go of it at once.
+class FolderLock final {
+public:
+    // Fails with std::system_error when the folder cannot be opened.
+    explicit FolderLock(const std::string& folder);
+
+private:
+    Fd folder_;
+};
 
 // Writes the file whole in one step: a kill leaves the old file or the new one, never a mix.
 void writeAtomically(const std::string& path, std::string_view bytes, mode_t mode);

@@ -27,6 +27,7 @@ namespace contexts {
 inline constexpr std::string_view certificate = "tolvane certificate 1";
 inline constexpr std::string_view request = "tolvane join request 1";
 inline constexpr std::string_view withdrawal = "tolvane withdrawal 1";
+inline constexpr std::string_view withdrawals = "tolvane withdrawals 1";
 inline constexpr std::string_view seal = "tolvane seal 1";
 }  // namespace contexts
 

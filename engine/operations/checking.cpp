@@ -9,7 +9,6 @@
 #include "operations/comparison.h"
 #include "storage/places.h"
 #include "storage/registry.h"
-#include "storage/share.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -50,8 +49,10 @@ void walk(const std::string& folder, std::vector<std::string>& found) {
     for (const std::string& name : names) {
         const std::string path = files::join(folder, name);
         struct stat seen {};
-        if (::lstat(path.c_str(), &seen) != 0) continue;
-        if (S_ISDIR(seen.st_mode)) {
+        if (::lstat(path.c_str(), &seen) != 0) {
+            // Its answer says why, such as a path longer than the system allows.
+            found.push_back(path);
+        } else if (S_ISDIR(seen.st_mode)) {
             walk(path, found);
         } else if (S_ISREG(seen.st_mode)) {
             found.push_back(path);
@@ -92,6 +93,11 @@ crypto::Hash digestOf(int fd, std::uint64_t length) {
 json unreadable(const std::string& path, int error) {
     if (error == ENOENT || error == ENOTDIR) {
         return answer(path, "MISSING", "Not found", "There is no file here any more, so nothing was confirmed.");
+    }
+    if (error == ENAMETOOLONG) {
+        return answer(path, "UNREADABLE", "Not readable",
+                      "Its path is longer than this computer allows, so it could not be checked. Move it to a folder "
+                      "with a shorter path and check it there.");
     }
     if (error == EACCES || error == EPERM) {
         return answer(path, "UNREADABLE", "Not readable", "Tolvane may not read it, so nothing was confirmed.");
@@ -183,9 +189,10 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
     const bool sameBytes = said->size == found.start && crypto::hex(digest) == said->digest;
     const bool sameEnd = found.kind == sealblock::Found::Kind::whole && found.tail == said->tail;
     const bool intact = sameBytes && sameEnd;
-    const Authority* authority = nullptr;
-    const Trust::Verdict verdict =
-        said->certificate ? trust.judge(*said->certificate, said->key, &authority) : Trust::Verdict::unapproved;
+    const Trust::Judgement judgement =
+        said->certificate ? trust.judge(*said->certificate, said->key) : Trust::Judgement{Trust::Verdict::unapproved};
+    const Trust::Verdict verdict = judgement.verdict;
+    const Authority* authority = judgement.by;
     const bool confirmed = verdict == Trust::Verdict::trusted;
     const std::string company = confirmed ? said->certificate->company : said->company;
     const std::string department = confirmed ? said->certificate->department : said->department;
@@ -195,6 +202,11 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
                               row("Made for", said->madeFor)});
     if (!said->what.empty()) facts.push_back(row("What it is", said->what));
     facts.push_back(row("Sealed on", words::when(said->time)));
+    if (judgement.withdrawals && !judgement.withdrawals->reached()) {
+        const std::string& read = judgement.withdrawals->lastRead();
+        facts.push_back(row("Withdrawals last read", (read.empty() ? std::string("Never") : words::when(read)) +
+                                                         " (the company folder cannot be reached now)"));
+    }
     json more = json::array({row("Department key", crypto::readable(said->key))});
     if (said->certificate) {
         more.push_back(row("Company fingerprint", crypto::readable(said->certificate->authority)));
@@ -227,7 +239,14 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
     } else if (verdict == Trust::Verdict::withdrawn) {
         result = answer(path, "UNCONFIRMED", "Not confirmed",
                         company + " has withdrawn the approval of the department key that sealed it, so nothing "
-                                  "confirms who sealed it.");
+                                  "confirms who sealed it." +
+                            (intact ? "" : " It was also changed after it was sealed."));
+    } else if (verdict == Trust::Verdict::doubted) {
+        const Withdrawals::Trouble trouble = judgement.withdrawals->trouble();
+        result = answer(path, "UNCONFIRMED", "Not confirmed",
+                        doubt(trouble) + (trouble == Withdrawals::Trouble::unkept ? ", so" : ", and") +
+                            " nothing confirms who sealed this file." +
+                            (intact ? "" : " It was also changed after it was sealed."));
     } else if (!intact) {
         const std::string how = !sameBytes  ? "It was changed after "
                                 : !sameEnd && found.kind == sealblock::Found::Kind::added
@@ -285,12 +304,21 @@ std::vector<std::string> expand(const std::vector<std::string>& given) {
 
 Trust::Trust(std::vector<Authority> authorities) : authorities_(std::move(authorities)) {}
 
-Trust::Verdict Trust::judge(const Certificate& certificate, const crypto::PublicKey& sealKey,
-                            const Authority** by) const {
+const Withdrawals& Trust::withdrawalsOf(const Authority& authority) const {
+    // Held while the company folder is read, so that it is read once however many files ask.
+    std::lock_guard lock(mutex_);
+    auto known = withdrawals_.find(authority.key);
+    if (known == withdrawals_.end()) {
+        known = withdrawals_.emplace(authority.key, Withdrawals::learn(authority.key, authority.share)).first;
+    }
+    return known->second;
+}
+
+Trust::Judgement Trust::judge(const Certificate& certificate, const crypto::PublicKey& sealKey) const {
     for (const Authority& authority : authorities_) {
         if (authority.key != certificate.authority) continue;
-        *by = &authority;
-        if (certificate.key != sealKey) return Verdict::unapproved;
+        Judgement judgement{Verdict::unapproved, &authority, nullptr};
+        if (certificate.key != sealKey) return judgement;
         bool holds = false;
         {
             std::lock_guard lock(mutex_);
@@ -302,22 +330,18 @@ Trust::Verdict Trust::judge(const Certificate& certificate, const crypto::Public
             std::lock_guard lock(mutex_);
             approvals_[certificate.document.text] = holds;
         }
-        if (!holds) return Verdict::unapproved;
-        if (authority.share.empty()) return Verdict::trusted;
-        std::optional<bool> withdrawn;
-        {
-            std::lock_guard lock(mutex_);
-            auto known = withdrawals_.find(sealKey);
-            if (known != withdrawals_.end()) withdrawn = known->second;
+        if (!holds) return judgement;
+        judgement.verdict = Verdict::trusted;
+        if (authority.share.empty()) return judgement;
+        judgement.withdrawals = &withdrawalsOf(authority);
+        if (judgement.withdrawals->withdrawn(sealKey)) {
+            judgement.verdict = Verdict::withdrawn;
+        } else if (judgement.withdrawals->trouble() != Withdrawals::Trouble::none) {
+            judgement.verdict = Verdict::doubted;
         }
-        if (!withdrawn) {
-            withdrawn = Share(authority.share).withdrawn(sealKey, authority.key);
-            std::lock_guard lock(mutex_);
-            withdrawals_[sealKey] = *withdrawn;
-        }
-        return *withdrawn ? Verdict::withdrawn : Verdict::trusted;
+        return judgement;
     }
-    return Verdict::unknown;
+    return {};
 }
 
 json one(const std::string& path, const Trust& trust) {

@@ -21,15 +21,23 @@ class Trust final {
 public:
     explicit Trust(std::vector<Authority> authorities);
 
-    enum class Verdict { trusted, unknown, unapproved, withdrawn };
-    // `by` is set to the company that approved the key, when one of ours did.
-    Verdict judge(const Certificate& certificate, const crypto::PublicKey& sealKey, const Authority** by) const;
+    // `doubted`: the company's withdrawals cannot be trusted now, so no approval of it is confirmed.
+    enum class Verdict { trusted, unknown, unapproved, withdrawn, doubted };
+    struct Judgement {
+        Verdict verdict = Verdict::unknown;
+        const Authority* by = nullptr;                // the company of ours that approved the key
+        const Withdrawals* withdrawals = nullptr;     // what is known of that company's withdrawals
+    };
+    Judgement judge(const Certificate& certificate, const crypto::PublicKey& sealKey) const;
 
 private:
+    const Withdrawals& withdrawalsOf(const Authority& authority) const;
+
     std::vector<Authority> authorities_;
     mutable std::mutex mutex_;
     mutable std::map<std::string, bool> approvals_;  // certificate text -> signature holds
-    mutable std::map<crypto::PublicKey, bool> withdrawals_;
+    // Learnt once a check, on the first seal of each company; a map keeps each where it is.
+    mutable std::map<crypto::PublicKey, Withdrawals> withdrawals_;
 };
 
 // The Answer record for one file.

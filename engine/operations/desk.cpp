@@ -2,6 +2,7 @@
 
 #include "base/crypto.h"
 #include "base/words.h"
+#include "operations/identities.h"
 #include "operations/practice.h"
 #include "storage/keystore.h"
 #include "storage/places.h"
@@ -106,8 +107,16 @@ json now() {
         return checkOnly(*setup, "This Mac's department key is missing, so it cannot seal. It still checks files. Ask "
                                  "your IT department to set it up again.");
     }
-    if (Share(setup->share).withdrawn(*setup->key, setup->authority)) {
+    const Withdrawals withdrawals = Withdrawals::learn(setup->authority, setup->share);
+    if (withdrawals.withdrawn(*setup->key)) {
         return checkOnly(*setup, "Your company has withdrawn this Mac's approval to seal. It still checks files.");
+    }
+    if (withdrawals.trouble() != Withdrawals::Trouble::none) {
+        const bool unkept = withdrawals.trouble() == Withdrawals::Trouble::unkept;
+        const std::string note = doubt(withdrawals.trouble()) + (unkept ? ", so" : ", and") +
+                                 " this computer does not seal until your IT department looks into it. It still "
+                                 "checks files.";
+        return checkOnly(*setup, note.c_str());
     }
     json desk = base("ready", true, true);
     desk["company"] = setup->company;

@@ -5,7 +5,6 @@
 #include "storage/keystore.h"
 #include "storage/places.h"
 #include "storage/setup.h"
-#include "storage/share.h"
 
 std::optional<Sealer> Sealer::find() {
     if (auto practice = Practice::load()) {
@@ -17,7 +16,8 @@ std::optional<Sealer> Sealer::find() {
     if (!setup || !setup->key || !setup->certificate) return std::nullopt;
     auto secret = keystore::find(places::keys(), *setup->key);
     if (!secret) return std::nullopt;
-    if (Share(setup->share).withdrawn(*setup->key, setup->authority)) return std::nullopt;
+    const Withdrawals withdrawals = Withdrawals::learn(setup->authority, setup->share);
+    if (withdrawals.withdrawn(*setup->key) || withdrawals.trouble() != Withdrawals::Trouble::none) return std::nullopt;
     return Sealer{setup->company, setup->department, *setup->key, *secret, *setup->certificate, false};
 }
 
@@ -26,4 +26,23 @@ std::vector<Authority> trusted() {
     if (auto practice = Practice::load()) all.push_back({practice->company, practice->authority, ""});
     if (auto setup = Setup::load()) all.push_back({setup->company, setup->authority, setup->share});
     return all;
+}
+
+std::string doubt(Withdrawals::Trouble trouble) {
+    switch (trouble) {
+        case Withdrawals::Trouble::none:
+            return "";
+        case Withdrawals::Trouble::older:
+            return "The company folder holds an older list of withdrawn approvals than this computer read before, so "
+                   "someone may have tampered with it";
+        case Withdrawals::Trouble::missing:
+            return "The list of withdrawn approvals is missing from the company folder, where this computer read one "
+                   "before, so someone may have tampered with it";
+        case Withdrawals::Trouble::forged:
+            return "The list of withdrawn approvals in the company folder was not made by the company, so someone may "
+                   "have tampered with it";
+        case Withdrawals::Trouble::unkept:
+            return "This computer's own record of withdrawn approvals cannot be read";
+    }
+    return "";
 }

@@ -2,6 +2,7 @@
 
 #include "base/crypto.h"
 #include "formats/certificate.h"
+#include "storage/withdrawals.h"
 
 #include <optional>
 #include <string>
@@ -28,3 +29,7 @@ struct Authority {
 };
 
 std::vector<Authority> trusted();
+
+// Why this computer cannot trust its company's withdrawals now, as the start of a sentence;
+// empty when it can.
+std::string doubt(Withdrawals::Trouble trouble);

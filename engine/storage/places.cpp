@@ -47,6 +47,7 @@ std::string practice() { return files::join(engine(), "practice"); }
 std::string practiceFiles() { return files::join(data(), "tolvane/practice"); }
 std::string registry() { return made(files::join(engine(), "registry")); }
 std::string companies() { return made(files::join(engine(), "companies")); }
+std::string withdrawals() { return made(files::join(engine(), "withdrawals")); }
 
 std::string sealFolder() { return files::join(home(), "Tolvane Seal"); }
 std::string checkFolder() { return files::join(home(), "Tolvane Check"); }

@@ -17,6 +17,7 @@ std::string practice();         // the practice company's own state
 std::string practiceFiles();    // the three practice copies, where people can open them
 std::string registry();         // what this computer sealed or verified, by what it shows
 std::string companies();        // the authorities this computer keeps as a company's IT side
+std::string withdrawals();      // what this computer learnt of its companies' withdrawn approvals
 
 // Folder names under the home folder that joining a department adds.
 std::string sealFolder();

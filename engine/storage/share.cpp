@@ -8,6 +8,8 @@ namespace {
 
 // Far more than any signed text in the folder holds.
 constexpr std::size_t mostBytes = 1 << 20;
+// Room for some hundred thousand withdrawn keys.
+constexpr std::size_t mostListBytes = 16 << 20;
 
 std::string within(const char* kind) { return files::join("Tolvane", kind); }
 
@@ -95,14 +97,53 @@ std::optional<nlohmann::json> Share::approvalFor(const std::string& print) const
     return readJson(files::join(within("approvals"), print + ".json"));
 }
 
+bool Share::approvalPlaced(const std::string& print) const {
+    return files::exists(files::join(place("approvals"), print + ".json"));
+}
+
+Share::Listing Share::withdrawals() const {
+    Listing listing;
+    std::optional<std::string> bytes;
+    try {
+        if (!files::folderPlaced(folder_, "Tolvane")) return listing;
+        bytes = files::readPlaced(folder_, within("withdrawals.json"), mostListBytes);
+    } catch (const std::exception&) {
+        listing.state = Listing::State::unreadable;
+        return listing;
+    }
+    if (!bytes) {
+        listing.state = Listing::State::missing;
+        return listing;
+    }
+    listing.value = nlohmann::json::parse(*bytes, nullptr, false);
+    listing.state = listing.value.is_discarded() ? Listing::State::unreadable : Listing::State::found;
+    return listing;
+}
+
+void Share::publish(const WithdrawalList& list) const {
+    files::makeFolders(files::folderOf(place("withdrawals.json")), 0755);
+    files::writeAtomically(place("withdrawals.json"), list.toJson().dump() + "\n", 0644);
+}
+
 void Share::withdraw(const Signed& withdrawal, const crypto::PublicKey& key) const {
     files::makeFolders(place("withdrawn"), 0755);
     files::writeAtomically(fileFor("withdrawn", key), withdrawal.toJson().dump() + "\n", 0644);
 }
 
-bool Share::withdrawn(const crypto::PublicKey& key, const crypto::PublicKey& authority) const {
-    auto value = readJson(files::join(within("withdrawn"), nameFor(key)));
-    auto withdrawal = value ? Signed::fromJson(*value) : std::nullopt;
-    if (!withdrawal || !withdrawal->by(contexts::withdrawal, authority)) return false;
-    return fields::key(withdrawal->body(), "key") == key;
+std::vector<crypto::PublicKey> Share::withdrawnOneByOne(const crypto::PublicKey& authority) const {
+    std::vector<crypto::PublicKey> found;
+    std::vector<std::string> names;
+    try {
+        names = files::namesIn(folder_, within("withdrawn"));
+    } catch (const std::exception&) {
+        return found;
+    }
+    for (const std::string& name : names) {
+        auto value = readJson(files::join(within("withdrawn"), name));
+        auto withdrawal = value ? Signed::fromJson(*value) : std::nullopt;
+        if (!withdrawal || !withdrawal->by(contexts::withdrawal, authority)) continue;
+        auto key = fields::key(withdrawal->body(), "key");
+        if (key && name == nameFor(*key)) found.push_back(*key);
+    }
+    return found;
 }

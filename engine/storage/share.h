@@ -3,6 +3,7 @@
 #include "base/crypto.h"
 #include "formats/certificate.h"
 #include "formats/signedtext.h"
+#include "formats/withdrawallist.h"
 
 #include <optional>
 #include <string>
@@ -42,9 +43,21 @@ public:
     // The approval of the key whose fingerprint, in compact form, is `print`.
     std::optional<nlohmann::json> approvalFor(const std::string& print) const;
 
+    // Some file, of any kind, stands where the approval of `print` would be.
+    bool approvalPlaced(const std::string& print) const;
+
+    // The company's list of withdrawn approvals, as the folder holds it.
+    struct Listing {
+        enum class State { unreachable, missing, unreadable, found };
+        State state = State::unreachable;
+        nlohmann::json value;
+    };
+    Listing withdrawals() const;
+    void publish(const WithdrawalList& list) const;
+    // A withdrawal in a file of its own, as engines wrote them before the list, which they still read.
     void withdraw(const Signed& withdrawal, const crypto::PublicKey& key) const;
-    // The key's approval was withdrawn by `authority`.
-    bool withdrawn(const crypto::PublicKey& key, const crypto::PublicKey& authority) const;
+    // The keys withdrawn in files of their own whose withdrawal `authority` signed.
+    std::vector<crypto::PublicKey> withdrawnOneByOne(const crypto::PublicKey& authority) const;
 
     const std::string& folder() const { return folder_; }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -239,6 +241,61 @@ TEST_F(CheckingTest, AwkwardPathsComeBackExactlyAsGiven) {
         EXPECT_EQ(lines[i + 1]["file"], sealedCopies[i]);
         EXPECT_EQ(lines[i + 1]["status"], "VERIFIED") << names[i];
     }
+}
+
+// Folders nested until their path is longer than the system allows, made and removed one level
+// at a time below an open folder, since no path can name the deepest.
+class Deep final {
+public:
+    Deep(const std::string& top, int levels) : top_(top) {
+        fs::create_directories(top);
+        int at = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < levels; ++i) {
+            EXPECT_EQ(::mkdirat(at, name().c_str(), 0700), 0);
+            int next = ::openat(at, name().c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(at);
+            at = next;
+        }
+        int file = ::openat(at, "deep.txt", O_WRONLY | O_CREAT, 0600);
+        EXPECT_EQ(::write(file, "deep", 4), 4);
+        ::close(file);
+        ::close(at);
+    }
+    ~Deep() {
+        int at = ::open(top_.c_str(), O_RDONLY | O_DIRECTORY);
+        removeBelow(at);
+        ::close(at);
+    }
+    static std::string name() { return std::string(200, 'd'); }
+
+private:
+    static void removeBelow(int folder) {
+        int inner = ::openat(folder, name().c_str(), O_RDONLY | O_DIRECTORY);
+        if (inner < 0) return;
+        removeBelow(inner);
+        ::unlinkat(inner, "deep.txt", 0);
+        ::close(inner);
+        ::unlinkat(folder, name().c_str(), AT_REMOVEDIR);
+    }
+    std::string top_;
+};
+
+TEST_F(CheckingTest, APathLongerThanTheSystemAllowsIsNamedWithASentence) {
+    const std::string top = mac_.path("deep");
+    mac_.write("deep/near.txt", "near");
+    const Deep deep(top, static_cast<int>((PATH_MAX - top.size()) / 201 + 2));
+    auto lines = mac_.check({top});
+    ASSERT_GE(lines.size(), 4u);
+    const json& files = lines[0]["files"];
+    ASSERT_EQ(files.size(), 2u) << files.dump();
+    const std::string far = files[0];
+    EXPECT_GT(far.size(), static_cast<std::size_t>(PATH_MAX) - 1);
+    EXPECT_EQ(far.rfind(top + "/" + Deep::name() + "/", 0), 0u);
+    EXPECT_EQ(lines[1]["file"], far);
+    EXPECT_EQ(lines[1]["status"], "UNREADABLE");
+    EXPECT_EQ(lines[1]["reason"], "Its path is longer than this computer allows, so it could not be checked. Move it "
+                                  "to a folder with a shorter path and check it there.");
+    EXPECT_EQ(lines[2]["file"], top + "/near.txt");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -133,6 +134,37 @@ TEST_P(HostileFilesTest, AStateFileOrKeyThatIsNotAFileIsRefusedAtOnce) {
     EXPECT_EQ(state.last()["error"], "The settings of Tolvane on this computer cannot be read. Ask your IT "
                                      "department to set it up again, or remove " +
                                          mac_.engineFolder() + "/state.json.");
+}
+
+TEST(ForgedShareFilesTest, AnApprovalTheCompanyDidNotMakeIsRefusedWithASentence) {
+    Company company;
+    Company other("Other Company");
+    Mac mac, stranger;
+    other.join(stranger);
+    std::string theirs;
+    for (const auto& entry : fs::directory_iterator(other.share() + "/Tolvane/approvals")) theirs = entry.path();
+    const json waiting = mac.window({"join", "--line", company.setupLine("Marketing"), "--department", "Marketing"}).last();
+    std::string key;
+    for (char c : waiting.value("key", "")) {
+        if (c != ' ') key += c;
+    }
+    fs::remove(company.share() + "/Tolvane/requests/" + key + ".json");
+    const std::string approval = company.share() + "/Tolvane/approvals/" + key + ".json";
+    const std::string refusal = "corvellseal: The approval of that key in " + company.share() +
+                                " was not made by Example Company, so it approves nothing. Remove it, and have that "
+                                "computer join again.\n";
+
+    const std::vector<std::pair<std::string, std::function<void()>>> forgeries = {
+        {"junk", [&] { std::ofstream(approval) << "approved"; }},
+        {"another company's approval", [&] { fs::copy_file(theirs, approval, fs::copy_options::overwrite_existing); }},
+        {"a FIFO", [&] { lay(Trap::fifo, approval); }},
+    };
+    for (const auto& [what, forge] : forgeries) {
+        forge();
+        const Mac::Run run = company.it().admin({"approve", "--share", company.share(), "--key", key}, stallCatcher);
+        EXPECT_EQ(run.status, 1) << what;
+        EXPECT_EQ(run.err, refusal) << what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Traps, HostileFilesTest, ::testing::Values(Trap::fifo, Trap::linkToZero, Trap::huge),

@@ -123,7 +123,7 @@ TEST(JoiningTest, TheCompanysActionsDecideTheMode) {
     EXPECT_EQ(desk["canCheck"], true);
     EXPECT_EQ(desk["sealNote"], "Your company has withdrawn this Mac's approval to seal. It still checks files.");
     auto refused = mac.window({"seal", "--made-for", "A", "--made-by", "B", "--", mac.write("x", "x")});
-    EXPECT_EQ(refused.last()["error"], "This Mac checks files, but it cannot seal.");
+    EXPECT_EQ(refused.last()["error"], desk["sealNote"]);
 }
 
 TEST(JoiningTest, ACheckOnlyLineSetsUpAMacThatChecksWithoutAKey) {

@@ -7,10 +7,13 @@
 #include "formats/certificate.h"
 #include "formats/setupline.h"
 #include "formats/signedtext.h"
+#include "formats/withdrawallist.h"
 #include "storage/keystore.h"
+#include "storage/ledger.h"
 #include "storage/places.h"
 #include "storage/share.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <unistd.h>
@@ -58,7 +61,12 @@ void newCompany(const Arguments& arguments) {
     if (share.company()) throw Refusal("There is a company in " + share.folder() + " already.");
     crypto::KeyPair authority = crypto::makeKeys();
     keystore::keep(places::companies(), authority);
+    Ledger ledger = Ledger::of(authority.pub, name, share.folder());
+    ledger.save();
     share.create({name, authority.pub});
+    // Published from the start, so that every computer that joins has seen a list and can tell
+    // when one goes missing.
+    share.publish(WithdrawalList::make(ledger.counter, ledger.withdrawn, authority));
     std::cout << "Made the company " << name << " in " << share.folder() << ".\n"
               << "Its fingerprint: " << crypto::readable(authority.pub) << "\n"
               << "Its authority key is kept in " << places::companies() << "; keep that folder safe.\n";
@@ -94,31 +102,96 @@ void approve(const Arguments& arguments) {
     for (const auto& request : share.requests()) {
         if (crypto::compact(request.key) != key) continue;
         const crypto::KeyPair authority = authorityOf(company);
-        share.approve(Certificate::issue(company.name, request.department, authority, request.key));
+        Ledger ledger = Ledger::of(company.authority, company.name, share.folder());
+        if (ledger.isWithdrawn(request.key)) {
+            throw Refusal("The approval of that key was withdrawn, and a withdrawn key is never approved again. Have "
+                          "that computer join again, with a new key.");
+        }
+        const Certificate certificate = Certificate::issue(company.name, request.department, authority, request.key);
+        // Recorded first, so that it can be withdrawn whatever becomes of the share folder.
+        if (!ledger.approvalFor(key)) {
+            ledger.approvals.push_back({request.key, request.department, request.computer, certificate.issued});
+        }
+        ledger.save();
+        share.approve(certificate);
         share.forget(request.key);
         std::cout << "Approved " << crypto::readable(request.key) << " for " << request.department << " ("
                   << request.computer << ").\n";
         return;
     }
-    if (share.approvalFor(key)) throw Refusal("That key is approved already.");
+    auto approval = share.approvalFor(key);
+    auto certificate = approval ? Certificate::read(*approval) : std::nullopt;
+    const bool holds = certificate && certificate->authority == company.authority &&
+                       crypto::compact(certificate->key) == key && certificate->holds();
+    if (holds || Ledger::of(company.authority, company.name, share.folder()).approvalFor(key)) {
+        throw Refusal("That key is approved already.");
+    }
+    if (share.approvalPlaced(key)) {
+        throw Refusal("The approval of that key in " + share.folder() + " was not made by " + company.name +
+                      ", so it approves nothing. Remove it, and have that computer join again.");
+    }
     throw Refusal("No Mac with that key is waiting to join. Check the key with admin requests.");
+}
+
+// The company of the share folder, from this computer's own records when it holds them, so that
+// a company file removed from the folder cannot stop a withdrawal.
+Share::Company withdrawingCompany(const Share& share) {
+    if (auto ledger = Ledger::forShare(share.folder())) return {ledger->company, ledger->authority};
+    return companyOf(share);
 }
 
 void withdraw(const Arguments& arguments) {
     Share share = shareOf(arguments);
-    const Share::Company company = companyOf(share);
-    const std::string key = typedKey(arguments);
-    auto approval = share.approvalFor(key);
-    auto certificate = approval ? Certificate::read(*approval) : std::nullopt;
-    if (!certificate || certificate->authority != company.authority) {
-        throw Refusal("No approval with that key was found in " + share.folder() + ".");
-    }
+    const Share::Company company = withdrawingCompany(share);
+    const std::string print = typedKey(arguments);
     const crypto::KeyPair authority = authorityOf(company);
-    share.withdraw(Signed::make(contexts::withdrawal, {{"v", 1}, {"key", crypto::base64(certificate->key)}, {"time", now()}},
+    Ledger ledger = Ledger::of(company.authority, company.name, share.folder());
+
+    std::optional<crypto::PublicKey> key;
+    std::string department;
+    if (const Ledger::Approval* approval = ledger.approvalFor(print)) {
+        key = approval->key;
+        department = approval->department;
+    } else if (auto found = share.approvalFor(print)) {
+        // Approved before this computer kept records: the folder's approval counts only when it holds.
+        auto certificate = Certificate::read(*found);
+        if (certificate && certificate->authority == company.authority && crypto::compact(certificate->key) == print &&
+            certificate->holds()) {
+            key = certificate->key;
+            department = certificate->department;
+        }
+    }
+    if (!key) {
+        for (const auto& withdrawn : ledger.withdrawn) {
+            if (crypto::compact(withdrawn) == print) key = withdrawn;
+        }
+    }
+    if (!key) {
+        throw Refusal("No approval with that key was found in the records of " + company.name +
+                      " on this computer or in " + share.folder() + ".");
+    }
+
+    // Whatever list the folder holds now that the company made, the new one comes after it.
+    std::optional<WithdrawalList> published;
+    if (auto listing = share.withdrawals(); listing.state == Share::Listing::State::found) {
+        published = WithdrawalList::read(listing.value, company.authority);
+    }
+    if (published) {
+        ledger.counter = std::max(ledger.counter, published->counter);
+        for (const auto& withdrawn : published->keys) {
+            if (!ledger.isWithdrawn(withdrawn)) ledger.withdrawn.push_back(withdrawn);
+        }
+    }
+    if (!ledger.isWithdrawn(*key)) ledger.withdrawn.push_back(*key);
+    ++ledger.counter;
+    // Kept here before it is published, so that the counter never goes back.
+    ledger.save();
+    share.publish(WithdrawalList::make(ledger.counter, ledger.withdrawn, authority));
+    share.withdraw(Signed::make(contexts::withdrawal, {{"v", 1}, {"key", crypto::base64(*key)}, {"time", now()}},
                                 authority.secret),
-                   certificate->key);
-    std::cout << "Withdrew the approval of " << crypto::readable(certificate->key) << " for "
-              << certificate->department << ".\n";
+                   *key);
+    std::cout << "Withdrew the approval of " << crypto::readable(*key)
+              << (department.empty() ? std::string() : " for " + department) << ".\n";
 }
 
 }  // namespace

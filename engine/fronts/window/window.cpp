@@ -74,15 +74,18 @@ void seal(const Arguments& arguments) {
     if (blank(words.madeBy)) throw Refusal("Say who made it.");
     if (arguments.paths.empty()) throw Refusal("No files were given to seal.");
     auto sealer = Sealer::find();
+    json now;
     std::string mode;
     if (!sealer) {
         // Looking at the desk takes in an approval that came since the window last asked.
-        mode = desk::now().value("mode", "");
+        now = desk::now();
+        mode = now.value("mode", "");
         if (mode == "ready") sealer = Sealer::find();
     }
     if (!sealer) {
         if (mode == "waiting") throw Refusal("This Mac cannot seal until your IT department approves it.");
-        if (mode == "check") throw Refusal("This Mac checks files, but it cannot seal.");
+        // The desk's note says why, such as a withdrawn approval.
+        if (mode == "check") throw Refusal(now.value("sealNote", "This Mac checks files, but it cannot seal."));
         throw Refusal("This Mac is not set up to seal yet. Paste the setup line from your IT department first.");
     }
     for (const std::string& path : arguments.paths) output::line(sealing::file(path, words, *sealer));
