@@ -57,48 +57,16 @@ void Check::build() {
     auto* page = new QVBoxLayout(body);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(24);
-    const std::optional<QString> note = m_.desk() ? m_.desk()->note : std::nullopt;
     busy_ = nullptr;
     list_ = nullptr;
-
     if (std::holds_alternative<checking::Ready>(state)) {
-        page->addWidget(new Heading("Check a file before you open it",
-                                    "See who sealed it and whether anything changed since."));
-        if (note) {
-            page->addWidget(new Trouble2(*note));
-        }
-        page->addWidget(new DropPanel("Drop files here", "Any kind of file, or a whole folder.", "Choose files",
-                                      [this] { m_.choose(); }));
+        addReady(*page);
     } else if (const auto* busy = std::get_if<checking::Busy>(&state)) {
-        page->addWidget(new Heading("Checking", "The file is read on this Mac and goes nowhere."));
-        const Progress now = progress(*busy);
-        busy_ = new Busy(now.words, now.part, [this] { m_.stopChecking(); });
-        page->addWidget(busy_);
+        addBusy(*page, *busy);
     } else if (const auto* trouble = std::get_if<checking::Trouble>(&state)) {
-        page->addWidget(new Heading("Nothing was confirmed", "The check could not run."));
-        page->addWidget(new Trouble2(trouble->words));
-        auto* again = new Pill("Try again", Pill::Kind::main);
-        connect(again, &Pill::clicked, this, [this] { m_.checkAnother(); });
-        page->addWidget(again, 0, Qt::AlignLeft);
+        addTrouble(*page, *trouble);
     } else if (const auto* answers = std::get_if<checking::Answers>(&state)) {
-        if (answers->answers.size() == 1) {
-            page->addWidget(new One(m_, answers->answers.first()));
-        } else {
-            if (m_.example()) {
-                page->addWidget(new Heading("Three copies of one lease",
-                                            "One is as it was sealed. One had its rent changed afterwards. One "
-                                            "was saved again and lost its seal. Click a file to see why."));
-            } else {
-                page->addWidget(new Heading(answers->summary, "Click a file to see why."));
-            }
-            if (!m_.example() && note) {
-                page->addWidget(new Trouble2(*note));
-            }
-            page->addWidget(makeList(answers->answers));
-            auto* pill = new Pill(m_.example() ? "Try your own file" : "Check more files", Pill::Kind::main);
-            connect(pill, &Pill::clicked, this, [this] { m_.checkAnother(); });
-            addPadded(page, pill, above(4), Qt::AlignLeft);
-        }
+        addAnswers(*page, *answers);
     }
     page->addStretch();
 
@@ -110,6 +78,54 @@ void Check::build() {
     }
     body_ = body;
     stack_->addWidget(body_);
+}
+
+std::optional<QString> Check::note() const { return m_.desk() ? m_.desk()->note : std::nullopt; }
+
+void Check::addReady(QVBoxLayout& page) {
+    page.addWidget(new Heading("Check a file before you open it",
+                               "See who sealed it and whether anything changed since."));
+    if (const std::optional<QString> shown = note()) {
+        page.addWidget(new Trouble2(*shown));
+    }
+    page.addWidget(new DropPanel("Drop files here", "Any kind of file, or a whole folder.", "Choose files",
+                                 [this] { m_.choose(); }));
+}
+
+void Check::addBusy(QVBoxLayout& page, const checking::Busy& busy) {
+    page.addWidget(new Heading("Checking", "The file is read on this Mac and goes nowhere."));
+    const Progress now = progress(busy);
+    busy_ = new Busy(now.words, now.part, [this] { m_.stopChecking(); });
+    page.addWidget(busy_);
+}
+
+void Check::addTrouble(QVBoxLayout& page, const checking::Trouble& trouble) {
+    page.addWidget(new Heading("Nothing was confirmed", "The check could not run."));
+    page.addWidget(new Trouble2(trouble.words));
+    auto* again = new Pill("Try again", Pill::Kind::main);
+    connect(again, &Pill::clicked, this, [this] { m_.checkAnother(); });
+    page.addWidget(again, 0, Qt::AlignLeft);
+}
+
+void Check::addAnswers(QVBoxLayout& page, const checking::Answers& answers) {
+    if (answers.answers.size() == 1) {
+        page.addWidget(new One(m_, answers.answers.first()));
+        return;
+    }
+    if (m_.example()) {
+        page.addWidget(new Heading("Three copies of one lease",
+                                   "One is as it was sealed. One had its rent changed afterwards. One "
+                                   "was saved again and lost its seal. Click a file to see why."));
+    } else {
+        page.addWidget(new Heading(answers.summary, "Click a file to see why."));
+        if (const std::optional<QString> shown = note()) {
+            page.addWidget(new Trouble2(*shown));
+        }
+    }
+    page.addWidget(makeList(answers.answers));
+    auto* pill = new Pill(m_.example() ? "Try your own file" : "Check more files", Pill::Kind::main);
+    connect(pill, &Pill::clicked, this, [this] { m_.checkAnother(); });
+    addPadded(&page, pill, above(4), Qt::AlignLeft);
 }
 
 LazyColumn* Check::makeList(const QList<Answer>& answers) {

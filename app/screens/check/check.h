@@ -7,11 +7,19 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class Busy;
 class LazyColumn;
 class Model;
 class QVBoxLayout;
 class Row;
+
+namespace checking {
+struct Answers;
+struct Busy;
+struct Trouble;
+}  // namespace checking
 
 // The page of the check tab: ready for files, busy checking, a failure, or the answers.
 class Check final : public QWidget {
@@ -30,7 +38,16 @@ public:
     Row* rowOf(const QString& file) const;
 
 private:
+    // Builds the page anew for the model's state, with one function a state below; while
+    // busy, only the counts change.
     void build();
+    void addReady(QVBoxLayout& page);
+    void addBusy(QVBoxLayout& page, const checking::Busy& busy);
+    void addTrouble(QVBoxLayout& page, const checking::Trouble& trouble);
+    // One answer on its own, or the list of several.
+    void addAnswers(QVBoxLayout& page, const checking::Answers& answers);
+    // The desk's note for this computer, when it has one.
+    std::optional<QString> note() const;
     LazyColumn* makeList(const QList<Answer>& answers);
 
     Model& m_;

@@ -15,8 +15,8 @@ One::One(Model& m, const Answer& answer, QWidget* parent) : QWidget(parent), m_(
     auto* lines = new QVBoxLayout;
     lines->setSpacing(10);
     lines->addWidget(label);
-    lines->addWidget(new Words(answer.name, 16, Palette::ink(), QFont::Medium));
-    lines->addWidget(new Words(answer.reason, 16));
+    lines->addWidget(new Words(answer.name, TypeScale::lead, Palette::ink(), QFont::Medium));
+    lines->addWidget(new Words(answer.reason, TypeScale::lead));
 
     if (answer.good()) {
         first_ = new Pill("Open the file", Pill::Kind::main);

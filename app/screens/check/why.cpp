@@ -15,7 +15,7 @@ namespace {
 QWidget* content(const Answer::Content& content) {
     auto* panel = new Panel;
     panel->addWide(new Text(content.headline, Looks::headline()));
-    panel->addWide(new Words(content.explain, 14), above(8));
+    panel->addWide(new Words(content.explain, TypeScale::body), above(8));
     for (const QString& where : content.where) {
         panel->add(new Block(where), above(10));
     }
@@ -23,7 +23,7 @@ QWidget* content(const Answer::Content& content) {
         panel->addWide(new Facts(*content.facts), above(18));
     }
     panel->addWide(new Rule, {0, 16, 0, 16});
-    panel->addWide(new Words(content.limits, 13));
+    panel->addWide(new Words(content.limits, TypeScale::note));
     return panel;
 }
 

@@ -12,7 +12,7 @@ constexpr qreal radius = 12;
 }
 
 Block::Block(const QString& text, QWidget* parent)
-    : QWidget(parent), words_(new Words(text, 14, Palette::ink(), QFont::Medium)) {
+    : QWidget(parent), words_(new Words(text, TypeScale::body, Palette::ink(), QFont::Medium)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 9, 14, 9);
     layout->addWidget(words_);

@@ -32,7 +32,7 @@ DropPanel::DropPanel(const QString& title, const QString& words, const QString& 
     : QWidget(parent), button_(new Pill(button, Pill::Kind::main)) {
     auto* heading = new Text(title, Looks::cardTitle());
     heading->setAlignment(Qt::AlignHCenter);
-    auto* lines = new Words(words, 14);
+    auto* lines = new Words(words, TypeScale::body);
     lines->setAlignment(Qt::AlignHCenter);
     button_->addKey(QKeySequence::Open);
     connect(button_, &Pill::clicked, this, [action = std::move(action)] { action(); });

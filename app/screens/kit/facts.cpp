@@ -30,7 +30,7 @@ void Facts::setRows(const Rows& rows) {
         shown_.append(row);
         auto* name = new Text(row[0], Looks::factName());
         name->setFixedWidth(labelWidth);
-        auto* value = new Words(row[1], 14, Palette::ink(), QFont::Medium);
+        auto* value = new Words(row[1], TypeScale::body, Palette::ink(), QFont::Medium);
         // Both texts start at the top of their row; with the same ascent of their first lines
         // they share their first baseline.
         grid_->addWidget(name, at, 0, Qt::AlignLeft | Qt::AlignTop);

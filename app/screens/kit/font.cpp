@@ -81,6 +81,8 @@ QFont inter(qreal size, QFont::Weight weight) {
     return font;
 }
 
+QFont inter(TypeScale step, QFont::Weight weight) { return inter(points(step), weight); }
+
 QFont mono(qreal size, QFont::Weight weight) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     setSize(font, size);

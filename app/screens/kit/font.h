@@ -1,5 +1,7 @@
 #pragma once
 
+#include "type_scale.h"
+
 #include <QFont>
 #include <QString>
 
@@ -13,6 +15,7 @@ QString face(qreal size, QFont::Weight weight = QFont::Normal);
 // Inter in the picked face at `size` points. The faces come from the application's own
 // resources, never from fonts installed on the system.
 QFont inter(qreal size, QFont::Weight weight = QFont::Normal);
+QFont inter(TypeScale step, QFont::Weight weight = QFont::Normal);
 
 // The system's monospaced font at a fixed size, for keys people read out.
 QFont mono(qreal size, QFont::Weight weight = QFont::Normal);

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 Heading::Heading(const QString& title, const QString& lead, QWidget* parent)
-    : QWidget(parent), title_(new Text(title, Looks::title())), lead_(new Words(lead, 16)) {
+    : QWidget(parent), title_(new Text(title, Looks::title())), lead_(new Words(lead, TypeScale::lead)) {
     title_->setHeading(true);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);

@@ -363,7 +363,7 @@ void Text::copy() const {
     }
 }
 
-Words::Words(const QString& text, qreal size, const QColor& colour, QFont::Weight weight, QWidget* parent)
-    : Text(text, {Font::inter(size, weight), -0.1, size * 0.32, colour}, parent) {
+Words::Words(const QString& text, TypeScale size, const QColor& colour, QFont::Weight weight, QWidget* parent)
+    : Text(text, {Font::inter(size, weight), -0.1, points(size) * 0.32, colour}, parent) {
     setSelectable(true);
 }

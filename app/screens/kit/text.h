@@ -1,6 +1,7 @@
 #pragma once
 
 #include "palette.h"
+#include "type_scale.h"
 
 #include <QColor>
 #include <QFont>
@@ -100,12 +101,12 @@ private:
     mutable std::unique_ptr<Laid> laid_;
 };
 
-// Running text: Inter at `size` with a little negative tracking and line spacing of a third of
-// the size, wrapping, selectable.
+// Running text: Inter at a step of the type scale with a little negative tracking and line
+// spacing of a third of the size, wrapping, selectable.
 class Words final : public Text {
     Q_OBJECT
 
 public:
-    explicit Words(const QString& text, qreal size = 14, const QColor& colour = Palette::ink2(),
+    explicit Words(const QString& text, TypeScale size = TypeScale::body, const QColor& colour = Palette::ink2(),
                    QFont::Weight weight = QFont::Normal, QWidget* parent = nullptr);
 };

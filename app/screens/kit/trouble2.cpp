@@ -12,7 +12,7 @@ constexpr qreal radius = 16;
 }
 
 Trouble2::Trouble2(const QString& words, QWidget* parent)
-    : QWidget(parent), words_(new Words(words, 14, Palette::bad(), QFont::Medium)) {
+    : QWidget(parent), words_(new Words(words, TypeScale::body, Palette::bad(), QFont::Medium)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 14, 18, 14);
     layout->addWidget(words_);

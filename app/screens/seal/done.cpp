@@ -36,15 +36,15 @@ public:
     }
 
     void setRecord(const Sealed& sealed) {
-        static const Look error = Words({}, 14, Palette::bad()).look();
-        static const Look note = Words({}, 13, Palette::ink2()).look();
+        static const Look error = Words({}, TypeScale::body, Palette::bad()).look();
+        static const Look note = Words({}, TypeScale::note, Palette::ink2()).look();
         name_->setText(sealed.outName.value_or(sealed.name));
         below_->setLook(sealed.error ? error : note);
         below_->setText(sealed.error.value_or(sealed.note.value_or(QStringLiteral("Saved beside the original."))));
     }
 
 private:
-    Words* name_ = new Words({}, 15, Palette::ink(), QFont::Medium);
+    Words* name_ = new Words({}, TypeScale::callout, Palette::ink(), QFont::Medium);
     Words* below_ = new Words({});
 };
 

@@ -30,7 +30,7 @@ constexpr int editorPadding = 8;
 
 QPlainTextEdit* lineEditor() {
     auto* editor = new QPlainTextEdit;
-    editor->setFont(Font::inter(14));
+    editor->setFont(Font::inter(TypeScale::body));
     editor->setFrameShape(QFrame::NoFrame);
     editor->setFixedHeight(editorHeight);
     editor->setAccessibleName(QStringLiteral("Setup line"));
@@ -71,7 +71,7 @@ Join::Join(Model& m, QWidget* parent)
       planRows_(new QWidget),
       departmentField_(new Field(QStringLiteral("Your department"), QStringLiteral("Marketing Department"))),
       facts_(new Facts({})),
-      sentence_(new Words({}, 13)),
+      sentence_(new Words({}, TypeScale::note)),
       troubleBox_(new Trouble2({})),
       setUp_(new Pill(QStringLiteral("Set up this Mac"), Pill::Kind::main)) {
     still_->setSingleShot(true);

@@ -50,7 +50,7 @@ Waiting::Waiting(Model& m, QWidget* parent)
     stack->addWidget(heading_);
     auto* panel = new Panel(28);
     panel->addWide(key_);
-    panel->addWide(new Words(QStringLiteral("Waiting for their approval. You can close this window."), 14),
+    panel->addWide(new Words(QStringLiteral("Waiting for their approval. You can close this window."), TypeScale::body),
                    above(14));
     stack->addWidget(panel);
     stack->addWidget(note_);

@@ -16,7 +16,7 @@ Start::Start(Model& m, QWidget* parent)
     panel->add(new Text("See it work first", Looks::cardTitle()));
     panel->add(new Words("Open a practice company with three copies of one lease: one sealed, one changed "
                          "afterwards and one that lost its seal.",
-                         15),
+                         TypeScale::callout),
                above(8));
     panel->add(practice_, above(22));
     practice_->setDefault(true);
