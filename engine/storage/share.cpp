@@ -3,6 +3,8 @@
 #include "base/files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 namespace {
 
@@ -20,6 +22,16 @@ std::string nameFor(const crypto::PublicKey& key) { return crypto::compact(key) 
 Share::Share(std::string folder) : folder_(std::move(folder)) {}
 
 std::string Share::place(const char* kind) const { return files::join(folder_, within(kind)); }
+
+std::string Share::madePlace(const char* kind) const {
+    const std::string folder = place(kind);
+    files::makeFolders(folder, 0755);
+    // Anyone who may write in the folder could have put a link here, to have files written elsewhere.
+    if (!files::folderPlaced(folder_, within(kind))) {
+        throw std::system_error(ELOOP, std::generic_category(), folder);
+    }
+    return folder;
+}
 
 std::string Share::fileFor(const char* kind, const crypto::PublicKey& key) const {
     return files::join(place(kind), nameFor(key));
@@ -48,14 +60,13 @@ std::optional<Share::Company> Share::company() const {
 }
 
 void Share::create(const Company& company) const {
-    for (const char* kind : {"requests", "approvals", "withdrawn"}) files::makeFolders(place(kind), 0755);
+    for (const char* kind : {"requests", "approvals"}) madePlace(kind);
     nlohmann::json value = {{"v", 1}, {"name", company.name}, {"authority", crypto::base64(company.authority)}};
-    files::writeAtomically(place("company.json"), value.dump(2) + "\n", 0644);
+    files::writeAtomically(files::join(madePlace(""), "company.json"), value.dump(2) + "\n", 0644);
 }
 
 void Share::leave(const Signed& request, const crypto::PublicKey& key) const {
-    files::makeFolders(place("requests"), 0755);
-    files::writeAtomically(fileFor("requests", key), request.toJson().dump() + "\n", 0644);
+    files::writeAtomically(files::join(madePlace("requests"), nameFor(key)), request.toJson().dump() + "\n", 0644);
 }
 
 std::vector<Share::Request> Share::requests() const {
@@ -85,8 +96,7 @@ std::vector<Share::Request> Share::requests() const {
 void Share::forget(const crypto::PublicKey& key) const { files::remove(fileFor("requests", key)); }
 
 void Share::approve(const Certificate& certificate) const {
-    files::makeFolders(place("approvals"), 0755);
-    files::writeAtomically(fileFor("approvals", certificate.key), certificate.toJson().dump() + "\n", 0644);
+    files::writeAtomically(files::join(madePlace("approvals"), nameFor(certificate.key)), certificate.toJson().dump() + "\n", 0644);
 }
 
 std::optional<nlohmann::json> Share::approvalFor(const crypto::PublicKey& key) const {
@@ -121,13 +131,7 @@ Share::Listing Share::withdrawals() const {
 }
 
 void Share::publish(const WithdrawalList& list) const {
-    files::makeFolders(files::folderOf(place("withdrawals.json")), 0755);
-    files::writeAtomically(place("withdrawals.json"), list.toJson().dump() + "\n", 0644);
-}
-
-void Share::withdraw(const Signed& withdrawal, const crypto::PublicKey& key) const {
-    files::makeFolders(place("withdrawn"), 0755);
-    files::writeAtomically(fileFor("withdrawn", key), withdrawal.toJson().dump() + "\n", 0644);
+    files::writeAtomically(files::join(madePlace(""), "withdrawals.json"), list.toJson().dump() + "\n", 0644);
 }
 
 std::vector<crypto::PublicKey> Share::withdrawnOneByOne(const crypto::PublicKey& authority) const {

@@ -54,15 +54,16 @@ public:
     };
     Listing withdrawals() const;
     void publish(const WithdrawalList& list) const;
-    // A withdrawal in a file of its own, as engines wrote them before the list, which they still read.
-    void withdraw(const Signed& withdrawal, const crypto::PublicKey& key) const;
-    // The keys withdrawn in files of their own whose withdrawal `authority` signed.
+    // The keys withdrawn in files of their own, as engines wrote them before the list, whose
+    // withdrawal `authority` signed.
     std::vector<crypto::PublicKey> withdrawnOneByOne(const crypto::PublicKey& authority) const;
 
     const std::string& folder() const { return folder_; }
 
 private:
     std::string place(const char* kind) const;
+    // The folder for `kind`, made when missing; refuses when a link stands in its way.
+    std::string madePlace(const char* kind) const;
     std::string fileFor(const char* kind, const crypto::PublicKey& key) const;
     // A JSON file at `relative` below the folder, read as anyone may have placed it.
     std::optional<nlohmann::json> readJson(const std::string& relative) const;

@@ -2,6 +2,9 @@
 // engine: a FIFO, a link to a device, a huge file. Each is refused at once and read as nothing.
 #include "harness.h"
 
+#include "base/crypto.h"
+#include "formats/signedtext.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -165,6 +168,37 @@ TEST(ForgedShareFilesTest, AnApprovalTheCompanyDidNotMakeIsRefusedWithASentence)
         EXPECT_EQ(run.status, 1) << what;
         EXPECT_EQ(run.err, refusal) << what;
     }
+}
+
+TEST(ForgedShareFilesTest, TheWordsOfARequestCannotMakeALineOfTheirOwnInTheList) {
+    Company company;
+    crypto::start();
+    const crypto::KeyPair keys = crypto::makeKeys();
+    const json body = {{"v", 1},
+                       {"department", "Sales\nAAAA BBBB CCCC DDDD EEEE FFFF  Marketing"},
+                       {"key", crypto::base64(keys.pub)},
+                       {"computer", "pc\x1b[2J"},
+                       {"user", "ana"},
+                       {"time", "2025-03-14T10:05:00Z"}};
+    std::ofstream(company.share() + "/Tolvane/requests/" + crypto::compact(keys.pub) + ".json")
+        << Signed::make(contexts::request, body, keys.secret).toJson().dump();
+    const Mac::Run listed = company.it().admin({"requests", "--share", company.share()});
+    EXPECT_EQ(listed.out, crypto::readable(keys.pub) +
+                              "  Sales\\nAAAA BBBB CCCC DDDD EEEE FFFF  Marketing  pc\\x1b[2J  ana  2025-03-14T10:05:00Z\n");
+}
+
+TEST(ForgedShareFilesTest, ALinkInTheShareFolderDoesNotTakeTheITSidesWritesElsewhere) {
+    Company company;
+    Mac mac;
+    const json waiting = mac.window({"join", "--line", company.setupLine("Marketing"), "--department", "Marketing"}).last();
+    const std::string elsewhere = company.it().path("elsewhere");
+    fs::create_directories(elsewhere);
+    fs::remove_all(company.share() + "/Tolvane/approvals");
+    fs::create_directory_symlink(elsewhere, company.share() + "/Tolvane/approvals");
+    const Mac::Run approved = company.approve(waiting.value("key", ""));
+    EXPECT_EQ(approved.status, 1);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_EQ(mac.state()["mode"], "waiting");
 }
 
 INSTANTIATE_TEST_SUITE_P(Traps, HostileFilesTest, ::testing::Values(Trap::fifo, Trap::linkToZero, Trap::huge),

@@ -3,6 +3,9 @@
 // company's seals are not confirmed and its computers do not seal.
 #include "harness.h"
 
+#include "formats/certificate.h"
+#include "storage/keystore.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -231,6 +234,36 @@ TEST(WithdrawalsTest, AWithdrawnKeyIsNeverApprovedAgain) {
     EXPECT_EQ(approved.status, 1);
     EXPECT_EQ(approved.err, "corvellseal: The approval of that key was withdrawn, and a withdrawn key is never "
                             "approved again. Have that computer join again, with a new key.\n");
+}
+
+TEST(WithdrawalsTest, AWithdrawalInAFileOfItsOwnAsEarlierEnginesWroteItCountsOnlyWhenTheCompanySignedIt) {
+    Scene scene;
+    const Mac& it = scene.company.it();
+    const json company = json::parse(it.read(scene.company.share() + "/Tolvane/company.json"));
+    const auto authority = crypto::fixed<32>(crypto::fromBase64(company.value("authority", "")));
+    ASSERT_TRUE(authority);
+    const auto secret = keystore::find(it.engineFolder() + "/companies", *authority);
+    ASSERT_TRUE(secret);
+    const auto approval = Certificate::read(
+        json::parse(it.read(scene.company.share() + "/Tolvane/approvals/" + scene.sealerKey + ".json")));
+    ASSERT_TRUE(approval);
+    const auto withdrawal = [&](const crypto::SecretKey& by) {
+        return Signed::make(contexts::withdrawal,
+                            {{"v", 1}, {"key", crypto::base64(approval->key)}, {"time", "2025-03-14T10:05:00Z"}}, by)
+            .toJson()
+            .dump();
+    };
+    const std::string file = scene.oneByOne() + "/" + scene.sealerKey + ".json";
+    fs::create_directories(scene.oneByOne());
+
+    put(file, withdrawal(crypto::makeKeys().secret));
+    EXPECT_EQ(scene.checker.checkOne(scene.copy)["status"], "VERIFIED") << "signed by someone else";
+    EXPECT_EQ(scene.sealer.state()["mode"], "ready");
+
+    put(file, withdrawal(*secret));
+    EXPECT_EQ(scene.checker.checkOne(scene.copy)["reason"], withdrawnReason);
+    fs::remove(file);
+    EXPECT_EQ(scene.checker.checkOne(scene.copy)["reason"], withdrawnReason) << "kept once seen";
 }
 
 }  // namespace

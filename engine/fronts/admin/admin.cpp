@@ -21,6 +21,25 @@
 namespace admin {
 namespace {
 
+// A text from the share folder as the terminal shows it: control characters written out, so that
+// no name can start a line of its own or move the cursor.
+std::string shown(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c == 0x7f) {
+            static const char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 std::string absolute(const std::string& path) {
     if (!path.empty() && path.front() == '/') return path;
     char here[4096];
@@ -90,8 +109,8 @@ void requests(const Arguments& arguments) {
     auto waiting = share.requests();
     if (waiting.empty()) std::cout << "No Mac is waiting to join.\n";
     for (const auto& request : waiting) {
-        std::cout << crypto::readable(request.key) << "  " << request.department << "  " << request.computer << "  "
-                  << request.user << "  " << request.time << "\n";
+        std::cout << crypto::readable(request.key) << "  " << shown(request.department) << "  "
+                  << shown(request.computer) << "  " << shown(request.user) << "  " << shown(request.time) << "\n";
     }
 }
 
@@ -115,8 +134,8 @@ void approve(const Arguments& arguments) {
         ledger.save();
         share.approve(certificate);
         share.forget(request.key);
-        std::cout << "Approved " << crypto::readable(request.key) << " for " << request.department << " ("
-                  << request.computer << ").\n";
+        std::cout << "Approved " << crypto::readable(request.key) << " for " << shown(request.department) << " ("
+                  << shown(request.computer) << ").\n";
         return;
     }
     auto approval = share.approvalFor(key);
@@ -187,11 +206,8 @@ void withdraw(const Arguments& arguments) {
     // Kept here before it is published, so that the counter never goes back.
     ledger.save();
     share.publish(WithdrawalList::make(ledger.counter, ledger.withdrawn, authority));
-    share.withdraw(Signed::make(contexts::withdrawal, {{"v", 1}, {"key", crypto::base64(*key)}, {"time", now()}},
-                                authority.secret),
-                   *key);
     std::cout << "Withdrew the approval of " << crypto::readable(*key)
-              << (department.empty() ? std::string() : " for " + department) << ".\n";
+              << (department.empty() ? std::string() : " for " + shown(department)) << ".\n";
 }
 
 }  // namespace
@@ -214,7 +230,8 @@ int run(const std::vector<std::string>& words) {
             throw Refusal("Say what to do: new-company, setup-line, requests, approve or withdraw.");
         }
     } catch (const Refusal& refusal) {
-        std::cerr << "corvellseal: " << refusal.what() << "\n";
+        // Its sentence may name the company as the share folder names it.
+        std::cerr << "corvellseal: " << shown(refusal.what()) << "\n";
         return 1;
     } catch (const std::exception& problem) {
         std::cerr << "corvellseal: that could not be done (" << problem.what() << ").\n";
