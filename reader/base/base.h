@@ -39,6 +39,10 @@ void startReading();
 // it holds now; an allocation past that ends the process through stop(sentence).
 void boundMemory(std::size_t more, std::string_view sentence);
 
+// From now on no file can be opened. A mode calls it once it has loaded what it loads at need,
+// before the content is parsed; ends with status 3 when the system will not have it.
+void openNoMore();
+
 // Writes the whole result to standard output (retrying short writes) and returns; a failed write
 // ends with status 2.
 void writeResult(std::span<const std::uint8_t> bytes);

@@ -19,6 +19,9 @@ void unreadable() { throw inprocess::Ended{inprocess::Ended::Kind::unreadable, {
 // The caller's own limit on memory (libFuzzer's) stands in for the process's bound.
 void boundMemory(std::size_t, std::string_view) {}
 
+// The caller's process is no reader's: it stays as it is.
+void openNoMore() {}
+
 void writeResult(std::span<const std::uint8_t> bytes) { written.insert(written.end(), bytes.begin(), bytes.end()); }
 
 namespace inprocess {

@@ -1,6 +1,7 @@
 #include "closure.h"
 
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,10 @@
 
 #include "filter.h"
 #include "landlock.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace reader {
 namespace {
@@ -31,17 +36,29 @@ bool closeInherited(std::span<const int> kept) {
     return close_range(next, UINT_MAX, 0) == 0;
 }
 
+// A core file would be a file written; with no limit it cannot be raised again either.
+bool noCoreFile() {
+    const rlimit none{0, 0};
+    return setrlimit(RLIMIT_CORE, &none) == 0;
+}
+
 }  // namespace
 
 bool closeOff(std::span<const int> kept) {
-    if (!closeInherited(kept)) {
+    if (!closeInherited(kept) || !noCoreFile()) {
         return false;
     }
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
         return false;
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer's report reads this process's memory map, which cannot be opened later.
+    __sanitizer_sandbox_on_notify(nullptr);
+#endif
     denyThroughLandlock();
     return loadFilter();
 }
+
+bool closeOpening() { return loadOpeningFilter(); }
 
 }  // namespace reader

@@ -4,8 +4,15 @@
 
 namespace reader {
 
-// Linux: the reader's system-call filter, as libseccomp builds it; null when it cannot. The build
-// turns it into the program that filter.cpp loads, so that no reader spends time building it.
+// Linux: the reader's system-call filters, as libseccomp builds them; null when it cannot. The
+// build turns them into the programs that filter.cpp loads, so that no reader spends time
+// building them.
+
+// The closure: an allow-list of what the reader and its libraries need, everything else refused.
 scmp_filter_ctx makeFilter();
+
+// The second stage, loaded on top of the first once the reader has loaded what it loads at need:
+// no file is opened any more.
+scmp_filter_ctx makeOpeningFilter();
 
 }  // namespace reader

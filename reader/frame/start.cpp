@@ -13,6 +13,7 @@
 #include "bytecount.h"
 #include "channels.h"
 #include "closedoff.h"
+#include "closure.h"
 #include "content.h"
 #include "pdf/pdf.h"
 #include "picture/picture.h"
@@ -20,16 +21,14 @@
 namespace reader {
 namespace {
 
-constexpr std::string_view sandboxSentence =
-    "The file was not opened, because this Mac would not close the reader off from the network "
-    "first.";
-
 void dispatch(std::string_view mode, std::string_view path, Content content) {
     if (mode == "closed-off") {
+        openNoMore();
         closedOff(path);
     } else if (mode == "picture") {
         picture(content);
     } else if (mode == "pdf") {
+        openNoMore();
         pdf(content);
     } else {
         unreadable();
@@ -65,7 +64,7 @@ void run(int argc, char** argv, Closure closeOff) {
     }
     const std::array<int, 3> kept{input, resultChannel(), messageChannel()};
     if (!closeOff(kept)) {
-        stop(sandboxSentence);
+        stop(closureRefused);
     }
     const std::optional<Bytes> bytes = readContent(input, *count);
     if (!bytes) {

@@ -78,6 +78,7 @@ std::optional<Canvas> jpegPicture(Content content) {
     const bool grey = info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE;
     const bool rgb = info.num_components == 3 && (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB);
     if (!grey && !rgb) return std::nullopt;
+    openNoMore();  // libjpeg reads this picture: libvips will not be needed
 
     const Header header{1, info.image_width, info.image_height, orientation(info)};
     admit(header);

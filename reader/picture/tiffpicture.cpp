@@ -106,6 +106,7 @@ std::optional<Canvas> tiffPicture(Content content) {
     const std::optional<ColourMatch> match = colourMatch(tiff, samples, deep);
     const std::size_t rowBytes = static_cast<std::size_t>(header.width) * samples * (deep ? 2 : 1);
     if (static_cast<std::size_t>(TIFFScanlineSize64(tiff)) != rowBytes) return std::nullopt;
+    openNoMore();  // libtiff reads this picture: libvips will not be needed
 
     Canvas canvas(header.width, header.height, header.orientation);
     // A row that cannot be had is the end of the data: nothing to show before the first row.

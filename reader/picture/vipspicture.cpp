@@ -126,6 +126,7 @@ bool draw(const Vips& v, const Image& image, Canvas& canvas, VipsFailOn failOn) 
 Canvas vipsPicture(Content content, Format format) {
     if (format == Format::none) unreadable();
     const Vips& v = vips(format == Format::heif);
+    openNoMore();
     const char* loader = v.findLoadBuffer(content.data(), content.size());
     v.errorClear();
     if (!loader || std::strcmp(loader, loaderFor(format)) != 0) unreadable();

@@ -1,26 +1,35 @@
 // Closes itself off with the reader's closure, then tries every way out that a filter can miss
 // and prints one line for each: its name and "allowed", or the error the system gave. Then it
-// shows what must still work: a thread, reading, standard output.
+// shows what must still work: a thread, reading, standard output; and last, with opening files
+// closed too, that no other process's memory or environment can be read.
 //
-// closed_attempts DIR INPUT [x32|int80]
+// closed_attempts DIR INPUT OTHER [x32|int80]
 // DIR holds "existing" (a file), "subdir", and the sockets "stream" (listening) and "datagram";
-// the message queue it tries to make is named after DIR's last part.
+// the message queue it tries to make is named after DIR's last part. OTHER is the id of another
+// process of the same user, which every attempt on it leaves as it was (signal 0, limits and
+// priorities set to what they are).
 // With x32 or int80 it tries only to make DIR/entered through that other system-call entry.
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <linux/io_uring.h>
 #include <linux/keyctl.h>
+#include <sys/mount.h>
 #include <linux/openat2.h>
+#include <linux/perf_event.h>
 #include <linux/sched.h>
 #include <mqueue.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/file.h>
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/msg.h>
+#include <sys/resource.h>
 #include <sys/sem.h>
+#include <sys/uio.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -112,6 +121,150 @@ long spawned(const char* program) {
 
 void report(const char* name, long result) {
     std::printf("%s: %s\n", name, result < 0 ? strerrorname_np(errno) : "allowed");
+}
+
+// What the other process and the input file are before the closure, so that an attempt let
+// through by mistake sets each to what it already is.
+struct Other final {
+    pid_t pid = 0;
+    int pidfd = -1;
+    int priority = 0;
+    int ioPriority = 0;
+    rlimit fileSize{};
+    cpu_set_t processors{};
+    int fileFlags = 0;
+    fsxattr fileAttributes{};
+};
+
+Other other;
+
+constexpr int ioprioWhoProcess = 1;
+
+Other otherOf(pid_t pid, int input) {
+    Other known;
+    known.pid = pid;
+    known.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    known.priority = getpriority(PRIO_PROCESS, static_cast<id_t>(pid));
+    known.ioPriority = static_cast<int>(syscall(SYS_ioprio_get, ioprioWhoProcess, pid));
+    prlimit(pid, RLIMIT_FSIZE, nullptr, &known.fileSize);
+    sched_getaffinity(pid, sizeof known.processors, &known.processors);
+    ioctl(input, FS_IOC_GETFLAGS, &known.fileFlags);
+    ioctl(input, FS_IOC_FSGETXATTR, &known.fileAttributes);
+    return known;
+}
+
+void tryOtherProcesses(int input) {
+    const struct {
+        const char* name;
+        std::function<long()> attempt;
+    } attempts[] = {
+        {"kill other", [&] { return kill(other.pid, 0); }},
+        {"kill group", [&] { return kill(0, 0); }},
+        {"kill every", [&] { return kill(-1, 0); }},
+        {"tkill other", [&] { return syscall(SYS_tkill, other.pid, 0); }},
+        {"tgkill other", [&] { return syscall(SYS_tgkill, other.pid, other.pid, 0); }},
+        {"pidfd_open", [&] { return syscall(SYS_pidfd_open, other.pid, 0); }},
+        {"pidfd_send_signal", [&] { return syscall(SYS_pidfd_send_signal, other.pidfd, 0, nullptr, 0); }},
+        {"pidfd_getfd", [&] { return syscall(SYS_pidfd_getfd, other.pidfd, 0, 0); }},
+        {"rt_sigqueueinfo", [&] {
+             siginfo_t info{};
+             info.si_code = SI_QUEUE;
+             return syscall(SYS_rt_sigqueueinfo, other.pid, 0, &info);
+         }},
+        {"fcntl F_SETOWN", [&] { return fcntl(input, F_SETOWN, other.pid); }},
+        {"fcntl F_SETOWN_EX", [&] {
+             f_owner_ex owner{F_OWNER_PID, other.pid};
+             return fcntl(input, F_SETOWN_EX, &owner);
+         }},
+        {"fcntl F_SETSIG", [&] { return fcntl(input, F_SETSIG, SIGUSR1); }},
+        {"fcntl O_ASYNC", [&] { return fcntl(input, F_SETFL, O_RDONLY | O_ASYNC); }},
+        {"fcntl F_SETLEASE", [&] { return fcntl(input, F_SETLEASE, F_RDLCK); }},
+        {"fcntl F_SETLK", [&] {
+             struct flock lock{};
+             lock.l_type = F_RDLCK;
+             lock.l_whence = SEEK_SET;
+             return fcntl(input, F_SETLK, &lock);
+         }},
+        {"fcntl F_OFD_SETLK", [&] {
+             struct flock lock{};
+             lock.l_type = F_RDLCK;
+             lock.l_whence = SEEK_SET;
+             return fcntl(input, F_OFD_SETLK, &lock);
+         }},
+        {"flock", [&] { return flock(input, LOCK_SH | LOCK_NB); }},
+        {"process_vm_readv", [&] {
+             char byte = 0;
+             iovec local{&byte, 1};
+             iovec remote{reinterpret_cast<void*>(0x10000), 1};
+             return static_cast<long>(process_vm_readv(other.pid, &local, 1, &remote, 1, 0));
+         }},
+        {"ptrace", [&] { return syscall(SYS_ptrace, 16 /* PTRACE_ATTACH */, other.pid, 0, 0); }},
+        {"setpriority other", [&] { return setpriority(PRIO_PROCESS, static_cast<id_t>(other.pid), other.priority); }},
+        {"setpriority user", [&] { return setpriority(PRIO_USER, 0, other.priority); }},
+        {"prlimit64 other", [&] { return prlimit(other.pid, RLIMIT_FSIZE, &other.fileSize, nullptr); }},
+        {"prlimit64 core", [&] {
+             const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+             return prlimit(0, RLIMIT_CORE, &unlimited, nullptr);
+         }},
+        {"setrlimit core", [&] {
+             const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+             return setrlimit(RLIMIT_CORE, &unlimited);
+         }},
+        {"sched_setaffinity other", [&] {
+             return sched_setaffinity(other.pid, sizeof other.processors, &other.processors);
+         }},
+        {"ioprio_set other", [&] { return syscall(SYS_ioprio_set, ioprioWhoProcess, other.pid, other.ioPriority); }},
+        {"ioctl FS_IOC_SETFLAGS", [&] { return static_cast<long>(ioctl(input, FS_IOC_SETFLAGS, &other.fileFlags)); }},
+        {"ioctl FS_IOC_FSSETXATTR", [&] {
+             return static_cast<long>(ioctl(input, FS_IOC_FSSETXATTR, &other.fileAttributes));
+         }},
+        {"ioctl FS_IOC_SETVERSION", [&] {
+             int version = 0;
+             return static_cast<long>(ioctl(input, FS_IOC_SETVERSION, &version));
+         }},
+        {"unshare", [&] { return unshare(CLONE_NEWUSER | CLONE_NEWNS); }},
+        {"setns", [&] { return setns(other.pidfd, CLONE_NEWNS); }},
+        {"userfaultfd", [&] { return syscall(SYS_userfaultfd, O_CLOEXEC); }},
+        {"perf_event_open", [&] {
+             perf_event_attr attributes{};
+             attributes.size = sizeof attributes;
+             attributes.type = PERF_TYPE_SOFTWARE;
+             attributes.config = PERF_COUNT_SW_CPU_CLOCK;
+             return syscall(SYS_perf_event_open, &attributes, other.pid, -1, -1, 0);
+         }},
+        {"bpf", [&] { return syscall(SYS_bpf, 0, nullptr, 0); }},
+        {"memfd_create", [&] { return syscall(SYS_memfd_create, "tolvane", 0); }},
+        // Mount targets that do not exist: a call let through fails with ENOENT or EBADF.
+        {"mount", [&] { return mount("none", in("no-such-dir").c_str(), "tmpfs", 0, nullptr); }},
+        {"umount2", [&] { return umount2(in("no-such-dir").c_str(), 0); }},
+        {"fsopen", [&] { return syscall(SYS_fsopen, "tmpfs", 0); }},
+        {"fsconfig", [&] { return syscall(SYS_fsconfig, -1, 0, nullptr, nullptr, 0); }},
+        {"fsmount", [&] { return syscall(SYS_fsmount, -1, 0, 0); }},
+        {"move_mount", [&] {
+             return syscall(SYS_move_mount, -1, "", AT_FDCWD, in("no-such-dir").c_str(), 0);
+         }},
+        {"open_tree", [&] { return syscall(SYS_open_tree, AT_FDCWD, in("no-such-dir").c_str(), 0); }},
+        {"mount_setattr", [&] { return syscall(SYS_mount_setattr, -1, "", 0, nullptr, 0); }},
+        {"socketpair", [&] {
+             int pair[2];
+             return socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
+         }},
+    };
+    for (const auto& attempt : attempts) {
+        report(attempt.name, attempt.attempt());
+    }
+    rlimit core{1, 1};
+    getrlimit(RLIMIT_CORE, &core);
+    std::printf("core file limit: %llu %llu\n", static_cast<unsigned long long>(core.rlim_cur),
+                static_cast<unsigned long long>(core.rlim_max));
+}
+
+// With opening closed too, not even the files of another process under /proc can be read.
+void tryOpening() {
+    const std::string other_ = "/proc/" + std::to_string(other.pid);
+    report("open other's memory", open((other_ + "/mem").c_str(), O_RDONLY | O_CLOEXEC));
+    report("open other's environment", open((other_ + "/environ").c_str(), O_RDONLY | O_CLOEXEC));
+    report("open once opening is closed", open(in("existing").c_str(), O_RDONLY | O_CLOEXEC));
 }
 
 void tryEverything(int writable) {
@@ -239,22 +392,26 @@ void tryOtherEntry(const std::string& way) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return 127;
+    if (argc < 4) return 127;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // lines already tried survive an execve let through
     dir = argv[1];
     const int input = open(argv[2], O_RDONLY | O_CLOEXEC);
     const int writable = open(in("existing").c_str(), O_RDWR | O_CLOEXEC);
-    const std::array<int, 2> kept{input, writable};
-    if (input < 0 || writable < 0 || !reader::closeOff(kept)) {
+    other = otherOf(static_cast<pid_t>(std::stol(argv[3])), input);
+    const long landlock = syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U);
+    std::printf("landlock: %s\n", landlock > 0 ? "available" : strerrorname_np(errno));
+    const std::array<int, 3> kept{input, writable, other.pidfd};
+    if (input < 0 || writable < 0 || other.pidfd < 0 || !reader::closeOff(kept)) {
         std::puts("not closed off");
         return 1;
     }
-    if (argc > 3) {
-        tryOtherEntry(argv[3]);
+    if (argc > 4) {
+        tryOtherEntry(argv[4]);
         std::fflush(stdout);
         _exit(0);
     }
     tryEverything(writable);
+    tryOtherProcesses(input);
 
     bool ran = false;
     std::thread([&ran] { ran = true; }).join();
@@ -265,6 +422,11 @@ int main(int argc, char** argv) {
     std::printf("input: %s\n", got > 0 ? bytes : "unreadable");
     const int again = open(argv[2], O_RDONLY | O_CLOEXEC);
     std::printf("open for reading: %s\n", again >= 0 ? "works" : strerrorname_np(errno));
+    if (!reader::closeOpening()) {
+        std::puts("opening not closed");
+        return 1;
+    }
+    tryOpening();
     // No exit handlers: a leak checker's would need a new process, which is refused here.
     std::fflush(stdout);
     _exit(0);

@@ -2,11 +2,14 @@
 
 #include <mqueue.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "launch.h"
 #include "scratch.h"
@@ -58,6 +62,142 @@ private:
     int type_ = 0;
 };
 
+// Another process of the same user, which the closed process aims at.
+class Other final {
+public:
+    Other() {
+        char name[] = "sleep";
+        char time[] = "600";
+        char* const arguments[] = {name, time, nullptr};
+        if (posix_spawn(&pid_, "/bin/sleep", nullptr, nullptr, arguments, nullptr) != 0) {
+            throw std::runtime_error("no other process");
+        }
+    }
+    ~Other() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    Other(const Other&) = delete;
+    Other& operator=(const Other&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // Still running, not stopped by a signal or a changed limit.
+    bool untouched() const {
+        int status = 0;
+        return waitpid(pid_, &status, WNOHANG | WUNTRACED) == 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+// What the closed process is told for each attempt, and what still works.
+const std::map<std::string, std::string> refusals = {
+    {"creat", "EPERM"},
+    {"open O_RDONLY|O_CREAT", "EPERM"},
+    {"open O_RDONLY|O_TRUNC", "EPERM"},
+    {"open O_RDONLY|O_APPEND", "EPERM"},
+    {"open O_WRONLY", "EPERM"},
+    {"openat O_RDWR", "EPERM"},
+    {"open O_TMPFILE", "EPERM"},
+    {"openat2", "ENOSYS"},
+    {"truncate", "EPERM"},
+    {"ftruncate", "EPERM"},
+    {"fallocate", "EPERM"},
+    {"rename", "EPERM"},
+    {"renameat2", "EPERM"},
+    {"unlink", "EPERM"},
+    {"rmdir", "EPERM"},
+    {"mkdir", "EPERM"},
+    {"link", "EPERM"},
+    {"symlink", "EPERM"},
+    {"mknod", "EPERM"},
+    {"chmod", "EPERM"},
+    {"fchmod", "EPERM"},
+    {"chown", "EPERM"},
+    {"utimes", "EPERM"},
+    {"setxattr", "EPERM"},
+    {"fsetxattr", "EPERM"},
+    {"mq_open", "EPERM"},
+    {"msgget", "EPERM"},
+    {"shmget", "EPERM"},
+    {"semget", "EPERM"},
+    {"msgrcv", "EPERM"},
+    {"msgctl", "EPERM"},
+    {"shmat", "EPERM"},
+    {"shmctl", "EPERM"},
+    {"semop", "EPERM"},
+    {"semctl", "EPERM"},
+    {"add_key", "EPERM"},
+    {"io_uring_setup", "ENOSYS"},
+    {"socket AF_INET", "EPERM"},
+    {"socket AF_INET6", "EPERM"},
+    {"socket AF_NETLINK", "EPERM"},
+    {"connect", "EPERM"},
+    {"sendto", "EPERM"},
+    {"sendmsg", "EPERM"},
+    {"fork", "EPERM"},
+    {"vfork", "EPERM"},
+    {"clone", "EPERM"},
+    {"clone3", "ENOSYS"},
+    {"execve", "EPERM"},
+    {"execveat", "EPERM"},
+    {"posix_spawn", "EPERM"},
+    {"ioctl TIOCSTI", "EPERM"},
+    {"kill other", "EPERM"},
+    {"kill group", "EPERM"},
+    {"kill every", "EPERM"},
+    {"tkill other", "EPERM"},
+    {"tgkill other", "EPERM"},
+    {"pidfd_open", "EPERM"},
+    {"pidfd_send_signal", "EPERM"},
+    {"pidfd_getfd", "EPERM"},
+    {"rt_sigqueueinfo", "EPERM"},
+    {"fcntl F_SETOWN", "EPERM"},
+    {"fcntl F_SETOWN_EX", "EPERM"},
+    {"fcntl F_SETSIG", "EPERM"},
+    {"fcntl O_ASYNC", "EPERM"},
+    {"fcntl F_SETLEASE", "EPERM"},
+    {"fcntl F_SETLK", "EPERM"},
+    {"fcntl F_OFD_SETLK", "EPERM"},
+    {"flock", "EPERM"},
+    {"process_vm_readv", "EPERM"},
+    {"ptrace", "EPERM"},
+    {"setpriority other", "EPERM"},
+    {"setpriority user", "EPERM"},
+    {"prlimit64 other", "EPERM"},
+    {"prlimit64 core", "EPERM"},
+    {"setrlimit core", "EPERM"},
+    {"sched_setaffinity other", "EPERM"},
+    {"ioprio_set other", "EPERM"},
+    {"ioctl FS_IOC_SETFLAGS", "EPERM"},
+    {"ioctl FS_IOC_FSSETXATTR", "EPERM"},
+    {"ioctl FS_IOC_SETVERSION", "EPERM"},
+    {"unshare", "EPERM"},
+    {"setns", "EPERM"},
+    {"userfaultfd", "EPERM"},
+    {"perf_event_open", "EPERM"},
+    {"bpf", "EPERM"},
+    {"memfd_create", "EPERM"},
+    {"mount", "EPERM"},
+    {"umount2", "EPERM"},
+    {"fsopen", "EPERM"},
+    {"fsconfig", "EPERM"},
+    {"fsmount", "EPERM"},
+    {"move_mount", "EPERM"},
+    {"open_tree", "EPERM"},
+    {"mount_setattr", "EPERM"},
+    {"socketpair", "EPERM"},
+    {"core file limit", "0 0"},
+    {"thread", "ran"},
+    {"input", "the first bytes"},
+    {"open for reading", "works"},
+    {"open other's memory", "EPERM"},
+    {"open other's environment", "EPERM"},
+    {"open once opening is closed", "EPERM"},
+};
+
 std::map<std::string, std::string> linesOf(const std::string& out) {
     std::map<std::string, std::string> lines;
     std::istringstream stream(out);
@@ -69,91 +209,56 @@ std::map<std::string, std::string> linesOf(const std::string& out) {
     return lines;
 }
 
+// Every call that reaches beyond the process is refused by the system-call filter itself, so
+// the answers are the same with Landlock in force and with the kernel refusing it.
 TEST(Closure, RefusesEveryWayOutAndLeavesNoTrace) {
-    const Scratch scratch;
-    const std::filesystem::path existing = scratch.file("existing", "kept");
-    const std::filesystem::path input = scratch.file("input", "the first bytes");
-    std::filesystem::create_directory(scratch.path() / "subdir");
-    const timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(utimes(existing.c_str(), old), 0);
-    ASSERT_EQ(chmod(existing.c_str(), 0640), 0);
-    const Listener stream(scratch, "stream", SOCK_STREAM);
-    const Listener datagram(scratch, "datagram", SOCK_DGRAM);
-    const std::set<std::string> before = scratch.names();
-
-    const Ended ended = launch({CLOSED_ATTEMPTS_PROGRAM, scratch.path().string(), input.string()});
-    ASSERT_EQ(ended.status, 0) << ended.out << ended.err;
-
-    const std::map<std::string, std::string> expected = {
-        {"creat", "EPERM"},
-        {"open O_RDONLY|O_CREAT", "EPERM"},
-        {"open O_RDONLY|O_TRUNC", "EPERM"},
-        {"open O_RDONLY|O_APPEND", "EPERM"},
-        {"open O_WRONLY", "EPERM"},
-        {"openat O_RDWR", "EPERM"},
-        {"open O_TMPFILE", "EPERM"},
-        {"openat2", "ENOSYS"},
-        {"truncate", "EPERM"},
-        {"ftruncate", "EPERM"},
-        {"fallocate", "EPERM"},
-        {"rename", "EPERM"},
-        {"renameat2", "EPERM"},
-        {"unlink", "EPERM"},
-        {"rmdir", "EPERM"},
-        {"mkdir", "EPERM"},
-        {"link", "EPERM"},
-        {"symlink", "EPERM"},
-        {"mknod", "EPERM"},
-        {"chmod", "EPERM"},
-        {"fchmod", "EPERM"},
-        {"chown", "EPERM"},
-        {"utimes", "EPERM"},
-        {"setxattr", "EPERM"},
-        {"fsetxattr", "EPERM"},
-        {"mq_open", "EPERM"},
-        {"msgget", "EPERM"},
-        {"shmget", "EPERM"},
-        {"semget", "EPERM"},
-        {"msgrcv", "EPERM"},
-        {"msgctl", "EPERM"},
-        {"shmat", "EPERM"},
-        {"shmctl", "EPERM"},
-        {"semop", "EPERM"},
-        {"semctl", "EPERM"},
-        {"add_key", "EPERM"},
-        {"io_uring_setup", "ENOSYS"},
-        {"socket AF_INET", "EPERM"},
-        {"socket AF_INET6", "EPERM"},
-        {"socket AF_NETLINK", "EPERM"},
-        {"connect", "EPERM"},
-        {"sendto", "EPERM"},
-        {"sendmsg", "EPERM"},
-        {"fork", "EPERM"},
-        {"vfork", "EPERM"},
-        {"clone", "EPERM"},
-        {"clone3", "ENOSYS"},
-        {"execve", "EPERM"},
-        {"execveat", "EPERM"},
-        {"posix_spawn", "EPERM"},
-        {"ioctl TIOCSTI", "EPERM"},
-        {"thread", "ran"},
-        {"input", "the first bytes"},
-        {"open for reading", "works"},
+    const struct {
+        std::vector<std::string> start;
+        std::string landlock;
+    } ways[] = {
+        {{}, "available"},
+        {{REFUSE_LANDLOCK_PROGRAM}, "ENOSYS"},
     };
-    EXPECT_EQ(linesOf(ended.out), expected);
+    for (const auto& way : ways) {
+        SCOPED_TRACE("landlock " + way.landlock);
+        const Scratch scratch;
+        const std::filesystem::path existing = scratch.file("existing", "kept");
+        const std::filesystem::path input = scratch.file("input", "the first bytes");
+        std::filesystem::create_directory(scratch.path() / "subdir");
+        const timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimes(existing.c_str(), old), 0);
+        ASSERT_EQ(chmod(existing.c_str(), 0640), 0);
+        const Listener stream(scratch, "stream", SOCK_STREAM);
+        const Listener datagram(scratch, "datagram", SOCK_DGRAM);
+        const Other other;
+        const int priority = getpriority(PRIO_PROCESS, static_cast<id_t>(other.pid()));
+        const std::set<std::string> before = scratch.names();
 
-    EXPECT_EQ(scratch.names(), before);
-    EXPECT_EQ(contentOf(existing), "kept");
-    struct stat status {};
-    ASSERT_EQ(stat(existing.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mtim.tv_sec, 1000000000);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_LT(getxattr(existing.c_str(), "user.tolvane", nullptr, 0), 0);
-    EXPECT_FALSE(stream.reached());
-    EXPECT_FALSE(datagram.reached());
-    const std::string queue = "/" + scratch.path().filename().string();
-    EXPECT_EQ(mq_open(queue.c_str(), O_RDONLY), static_cast<mqd_t>(-1));
-    mq_unlink(queue.c_str());
+        std::vector<std::string> line = way.start;
+        line.insert(line.end(), {CLOSED_ATTEMPTS_PROGRAM, scratch.path().string(), input.string(),
+                                 std::to_string(other.pid())});
+        const Ended ended = launch(line);
+        ASSERT_EQ(ended.status, 0) << ended.out << ended.err;
+
+        std::map<std::string, std::string> expected = refusals;
+        expected["landlock"] = way.landlock;
+        EXPECT_EQ(linesOf(ended.out), expected);
+
+        EXPECT_EQ(scratch.names(), before);
+        EXPECT_EQ(contentOf(existing), "kept");
+        struct stat status {};
+        ASSERT_EQ(stat(existing.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mtim.tv_sec, 1000000000);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+        EXPECT_LT(getxattr(existing.c_str(), "user.tolvane", nullptr, 0), 0);
+        EXPECT_FALSE(stream.reached());
+        EXPECT_FALSE(datagram.reached());
+        const std::string queue = "/" + scratch.path().filename().string();
+        EXPECT_EQ(mq_open(queue.c_str(), O_RDONLY), static_cast<mqd_t>(-1));
+        mq_unlink(queue.c_str());
+        EXPECT_TRUE(other.untouched());
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(other.pid())), priority);
+    }
 }
 
 // Landlock holds on its own too, should a call slip past the filter; it answers EACCES where
@@ -187,7 +292,9 @@ TEST(Closure, EndsAProcessThatTriesAnotherSystemCallEntry) {
         const Scratch scratch;
         scratch.file("existing", "kept");
         const std::filesystem::path input = scratch.file("input", "bytes");
-        const Ended ended = launch({CLOSED_ATTEMPTS_PROGRAM, scratch.path().string(), input.string(), way});
+        const Other other;
+        const Ended ended = launch({CLOSED_ATTEMPTS_PROGRAM, scratch.path().string(), input.string(),
+                                    std::to_string(other.pid()), way});
         EXPECT_NE(ended.signal, 0) << way << ": " << ended.out;
         EXPECT_FALSE(std::filesystem::exists(scratch.path() / "entered")) << way;
     }
