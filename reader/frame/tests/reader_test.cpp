@@ -17,6 +17,7 @@ namespace {
 
 const std::string reader = READER_PROGRAM;
 const std::string refusingFilters = REFUSE_FILTERS_PROGRAM;
+const std::string refusingLandlock = REFUSE_LANDLOCK_PROGRAM;
 const std::string sandboxSentence =
     "The file was not opened, because this Mac would not close the reader off from the network "
     "first.";
@@ -141,14 +142,19 @@ TEST(Reader, ReadsNothingForACountItRefuses) {
     EXPECT_EQ(fifo.left(), "abcde");
 }
 
+// The system-call filter holds alone where the kernel has no Landlock.
 TEST(Reader, SelfTestFindsThisMachineClosedAndLeavesNoTrace) {
-    const Scratch scratch;
-    const std::string input = scratch.file("report.pdf", "%PDF-1.7\n").string();
-    const Ended ended = read({"closed-off", input, "9"});
-    EXPECT_EQ(ended.status, 0);
-    EXPECT_EQ(ended.out, "closed\n");
-    EXPECT_EQ(ended.err, "");
-    EXPECT_EQ(scratch.names(), std::set<std::string>{"report.pdf"});
+    for (const std::vector<std::string> start : {std::vector<std::string>{}, {refusingLandlock}}) {
+        const Scratch scratch;
+        const std::string input = scratch.file("report.pdf", "%PDF-1.7\n").string();
+        std::vector<std::string> line = start;
+        line.insert(line.end(), {reader, "closed-off", input, "9"});
+        const Ended ended = launch(line);
+        EXPECT_EQ(ended.status, 0) << start.size();
+        EXPECT_EQ(ended.out, "closed\n") << start.size();
+        EXPECT_EQ(ended.err, "") << start.size();
+        EXPECT_EQ(scratch.names(), std::set<std::string>{"report.pdf"}) << start.size();
+    }
 }
 
 TEST(Reader, ARefusedClosureStopsWithTheSandboxSentenceHavingReadNothing) {
