@@ -3,14 +3,19 @@
 #include "base/files.h"
 #include "base/signals.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <semaphore>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -20,15 +25,82 @@ extern char** environ;
 namespace readerprocess {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Readers may hold a large picture in memory each, so only a few run at once.
 std::counting_semaphore<2> turns(2);
-constexpr auto timeLimit = std::chrono::minutes(2);
 constexpr std::size_t maxSentence = 4096;
+
+// The limits of each reading, whatever the reader does inside. An honest file of the largest
+// kind the reader takes needs a few seconds of processor time, and far less on a quiet machine;
+// the processor time is the real bound, and the wall clock, far beyond it, stops a reader that
+// waits instead of working. CORVELLSEAL_READING_SECONDS sets the wall clock for a run; tests use
+// it to meet the limit without waiting for it.
+constexpr rlim_t cpuSeconds = 20;
+constexpr rlim_t memoryBytes = rlim_t(4) << 30;
+constexpr auto defaultLimit = std::chrono::seconds(90);
+
+std::chrono::seconds timeLimit() {
+    static const std::chrono::seconds limit = [] {
+        const char* set = std::getenv("CORVELLSEAL_READING_SECONDS");
+        if (set == nullptr || *set == '\0') return std::chrono::seconds(defaultLimit);
+        char* end = nullptr;
+        errno = 0;
+        const long seconds = std::strtol(set, &end, 10);
+        if (errno != 0 || *end != '\0' || seconds < 1 || seconds > 3600) return std::chrono::seconds(defaultLimit);
+        return std::chrono::seconds(seconds);
+    }();
+    return limit;
+}
+
+// What one run of the engine spends on readings that go past a grace, shared by all of them:
+// once it is spent, every later reading has the grace alone, so that a check of many hostile
+// files ends in a time of the order of their number times the grace, not times the limit.
+std::chrono::seconds grace() { return std::min(timeLimit(), std::chrono::seconds(30)); }
+std::chrono::seconds slowAllowance() { return 2 * timeLimit(); }
+std::atomic<Clock::rep> slowSpent{0};
+
+Clock::duration limitNow() {
+    return Clock::duration(slowSpent.load()) < slowAllowance() ? Clock::duration(timeLimit()) : Clock::duration(grace());
+}
+
+void spend(Clock::duration took) {
+    if (took > grace()) slowSpent += (took - grace()).count();
+}
 
 struct Turn {
     Turn() { turns.acquire(); }
     ~Turn() { turns.release(); }
 };
+
+// Starts the reader with its output and messages going to the two pipes given. The child ends
+// with this engine (even when it is killed), never dumps core, and meets a CPU and a memory limit
+// of its own; between fork and exec it makes only system calls, as a threaded program must.
+pid_t start(const std::string& reader, std::vector<char*>& argv, int output, int messages) {
+    const pid_t parent = ::getpid();
+    files::Fd nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!nothing) return -1;
+    const rlimit cpu{cpuSeconds, cpuSeconds + 1};
+    const rlimit memory{memoryBytes, memoryBytes};
+    const rlimit core{0, 0};
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+    if (::dup2(nothing.get(), STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
+        ::dup2(messages, STDERR_FILENO) < 0) {
+        ::_exit(127);
+    }
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    ::setrlimit(RLIMIT_CORE, &core);
+#if !defined(__SANITIZE_ADDRESS__)
+    // A sanitized reader reserves far more address space than it uses, and is only ever a test's.
+    ::setrlimit(RLIMIT_DATA, &memory);
+#else
+    (void)memory;
+#endif
+    ::execve(reader.c_str(), argv.data(), environ);
+    ::_exit(127);
+}
 
 }  // namespace
 
@@ -52,38 +124,38 @@ Ending run(const char* mode, const std::string& path, std::uint64_t count, const
     if (::pipe2(err, O_CLOEXEC) != 0) return {};
     files::Fd errRead(err[0]), errWrite(err[1]);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outWrite.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errWrite.get(), STDERR_FILENO);
     const std::string countText = std::to_string(count);
     std::vector<char*> argv = {const_cast<char*>("corvellseal-reader"), const_cast<char*>(mode),
                                const_cast<char*>(path.c_str()), const_cast<char*>(countText.c_str()), nullptr};
-    pid_t pid = 0;
-    int spawned = ::posix_spawn(&pid, reader.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return {Ending::Kind::absent, ""};
+    const pid_t pid = start(reader, argv, outWrite.get(), errWrite.get());
+    if (pid < 0) return {};
     signals::holdChild(pid);
     outWrite = files::Fd();
     errWrite = files::Fd();
+    // Its end is watched with the pipes, so that a reader that closes them and goes on is still
+    // stopped at the limit.
+    files::Fd ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 
     bool wanted = true;
     bool slow = false;
     std::string sentence;
-    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
+    const auto started = Clock::now();
+    const auto deadline = started + limitNow();
     std::vector<char> buffer(1 << 16);
-    bool outOpen = true, errOpen = true;
-    while (outOpen || errOpen) {
-        pollfd watched[2] = {{outOpen ? outRead.get() : -1, POLLIN, 0}, {errOpen ? errRead.get() : -1, POLLIN, 0}};
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    bool outOpen = true, errOpen = true, running = static_cast<bool>(ended);
+    while (outOpen || errOpen || running) {
+        pollfd watched[3] = {{outOpen ? outRead.get() : -1, POLLIN, 0},
+                             {errOpen ? errRead.get() : -1, POLLIN, 0},
+                             {running ? ended.get() : -1, POLLIN, 0}};
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             slow = true;
             break;
         }
-        int ready = ::poll(watched, 2, static_cast<int>(left.count()));
+        int ready = ::poll(watched, 3, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) break;
+        if (watched[2].revents != 0) running = false;
         for (int i = 0; i < 2; ++i) {
             if (watched[i].fd < 0 || watched[i].revents == 0) continue;
             ssize_t n = ::read(watched[i].fd, buffer.data(), buffer.size());
@@ -106,8 +178,11 @@ Ending run(const char* mode, const std::string& path, std::uint64_t count, const
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     signals::releaseChild(pid);
+    spend(Clock::now() - started);
 
-    if (slow) return {Ending::Kind::slow, ""};
+    // Past its CPU time the reader is ended by the system: that too is a reading that took too long.
+    const bool stopped = WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL);
+    if (slow || (wanted && stopped)) return {Ending::Kind::slow, ""};
     if (!wanted || !WIFEXITED(status)) return {};
     switch (WEXITSTATUS(status)) {
         case 0:
@@ -115,6 +190,8 @@ Ending run(const char* mode, const std::string& path, std::uint64_t count, const
         case 3:
             if (!sentence.empty()) return {Ending::Kind::declined, sentence};
             return {};
+        case 127:
+            return {Ending::Kind::absent, ""};
         default:
             return {};
     }

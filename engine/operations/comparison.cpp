@@ -324,7 +324,7 @@ json unread(const description::Shown& shown, description::Kind kind) {
             explain = shown.sentence;
             break;
         case Outcome::slow:
-            explain = "Reading the file took too long, so what it shows was not compared with what was sealed.";
+            explain = "Tolvane could not read this file in time to compare what it shows.";
             break;
         case Outcome::absent:
             explain = "The part of Tolvane that reads PDFs and pictures is missing, so what it shows was not compared "

@@ -2,6 +2,9 @@
 // output they will meet. It reads the given bytes of the file and follows the "%FAKE" lines in
 // them:
 //   %FAKE status N sentence      end with status N (3 with the sentence on standard error)
+//   %FAKE hang PATH              write its process number to PATH, then wait for ever
+//   %FAKE spin                   work for ever
+//   %FAKE limits                 a text line with the limits it runs under
 //   %FAKE page                   start a page (a PDF's first page starts by itself)
 //   %FAKE line words             a text line on the page
 //   %FAKE bytes                  a text line saying how many bytes it was given, as a reader
@@ -18,10 +21,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,6 +57,18 @@ std::vector<std::string> split(const std::string& text, char by) {
     return parts;
 }
 
+std::string limits() {
+    std::string said;
+    for (auto [name, resource] : {std::pair{"cpu", RLIMIT_CPU}, {"data", RLIMIT_DATA}, {"core", RLIMIT_CORE}}) {
+        rlimit limit{};
+        ::getrlimit(resource, &limit);
+        if (!said.empty()) said += ' ';
+        said += std::string(name) + ' ' +
+                (limit.rlim_cur == RLIM_INFINITY ? std::string("none") : std::to_string(limit.rlim_cur));
+    }
+    return said;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +95,18 @@ int main(int argc, char** argv) {
         words >> word;
         std::string rest;
         std::getline(words >> std::ws, rest);
-        if (word == "status") {
+        if (word == "hang") {
+            // Named only once whole, so that whoever waits for it reads the whole number.
+            std::ofstream(rest + ".part") << ::getpid() << std::flush;
+            std::rename((rest + ".part").c_str(), rest.c_str());
+            for (;;) ::pause();
+        } else if (word == "spin") {
+            static volatile bool working = true;
+            while (working) {
+            }
+        } else if (word == "limits") {
+            pages.back().lines.push_back(limits());
+        } else if (word == "status") {
             int status = std::atoi(rest.c_str());
             std::string sentence = rest.substr(rest.find(' ') == std::string::npos ? rest.size() : rest.find(' ') + 1);
             std::cerr << sentence;
@@ -113,7 +143,7 @@ int main(int argc, char** argv) {
             for (int& v : r) in >> v;
             rects.push_back(r);
         }
-        if (word == "line" || word == "bytes" || word == "mark" || word == "note" || word == "ops") started = true;
+        if (word == "line" || word == "bytes" || word == "limits" || word == "mark" || word == "note" || word == "ops") started = true;
     }
 
     if (mode == "pdf") {

@@ -69,7 +69,9 @@ Mac::Run Mac::start(const std::vector<std::string>& arguments, const Options& op
     const char* path = std::getenv("PATH");
     const std::string pathVariable = std::string("PATH=") + (path ? path : "/usr/bin:/bin");
     std::vector<char*> environment = {const_cast<char*>(homeVariable.c_str()), const_cast<char*>(dataVariable.c_str()),
-                                      const_cast<char*>(pathVariable.c_str()), const_cast<char*>("TZ=UTC"), nullptr};
+                                      const_cast<char*>(pathVariable.c_str()), const_cast<char*>("TZ=UTC")};
+    for (const std::string& setting : options.environment) environment.push_back(const_cast<char*>(setting.c_str()));
+    environment.push_back(nullptr);
 
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -102,6 +104,14 @@ Mac::Run Mac::start(const std::vector<std::string>& arguments, const Options& op
                 ::kill(pid, SIGKILL);
                 signalled = run.killed = true;
                 wait = -1;
+            }
+        }
+        if (!options.killWhenThere.empty() && !signalled) {
+            if (fs::exists(options.killWhenThere)) {
+                ::kill(pid, SIGKILL);
+                signalled = run.killed = true;
+            } else {
+                wait = 10;  // looked for again soon
             }
         }
         pollfd watched[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
