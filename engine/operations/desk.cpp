@@ -71,8 +71,11 @@ const char* lookForApproval(Setup& setup) {
         return "An approval in the company folder was not made by your company, so it was not used. Tell your IT "
                "department.";
     }
+    if (certificate->department != setup.department) {
+        return "The approval in the company folder is for another department than the one your setup line named, "
+               "so it was not used. Tell your IT department.";
+    }
     setup.certificate = certificate;
-    setup.department = certificate->department;
     setup.save();
     return nullptr;
 }
@@ -102,6 +105,10 @@ json now() {
     if (!setup->certificate) {
         const char* note = lookForApproval(*setup);
         if (!setup->certificate) return waiting(*setup, note);
+    }
+    if (!approvalHolds(*setup)) {
+        return checkOnly(*setup, "This Mac's approval to seal no longer holds, so it cannot seal. It still checks "
+                                 "files. Ask your IT department to set it up again.");
     }
     if (!keystore::find(places::keys(), *setup->key)) {
         return checkOnly(*setup, "This Mac's department key is missing, so it cannot seal. It still checks files. Ask "

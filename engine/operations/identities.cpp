@@ -13,12 +13,18 @@ std::optional<Sealer> Sealer::find() {
         return Sealer{practice->company, practice->department, practice->key, *secret, *practice->certificate, true};
     }
     auto setup = Setup::load();
-    if (!setup || !setup->key || !setup->certificate) return std::nullopt;
+    if (!setup || !setup->key || !approvalHolds(*setup)) return std::nullopt;
     auto secret = keystore::find(places::keys(), *setup->key);
     if (!secret) return std::nullopt;
     const Withdrawals withdrawals = Withdrawals::learn(setup->authority, setup->share);
     if (withdrawals.withdrawn(*setup->key) || withdrawals.trouble() != Withdrawals::Trouble::none) return std::nullopt;
     return Sealer{setup->company, setup->department, *setup->key, *secret, *setup->certificate, false};
+}
+
+bool approvalHolds(const Setup& setup) {
+    const auto& certificate = setup.certificate;
+    return certificate && setup.key && certificate->authority == setup.authority && certificate->key == *setup.key &&
+           certificate->department == setup.department && certificate->holds();
 }
 
 std::vector<Authority> trusted() {

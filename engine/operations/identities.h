@@ -2,6 +2,7 @@
 
 #include "base/crypto.h"
 #include "formats/certificate.h"
+#include "storage/setup.h"
 #include "storage/withdrawals.h"
 
 #include <optional>
@@ -20,6 +21,10 @@ struct Sealer {
 
     static std::optional<Sealer> find();
 };
+
+// The approval this computer keeps still holds: signed by the company it joined, for its own key
+// and for the department its setup line named.
+bool approvalHolds(const Setup& setup);
 
 // A company whose seals this Mac can confirm.
 struct Authority {

@@ -12,6 +12,7 @@
 #include "storage/setup.h"
 #include "storage/share.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace joining {
@@ -24,6 +25,11 @@ std::string trimmed(const std::string& text) {
     std::size_t first = text.find_first_not_of(space);
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c); };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string computerName() {
@@ -57,8 +63,15 @@ json plan(std::string_view text) {
 
 json join(std::string_view text, const std::string& department) {
     const SetupLine line = SetupLine::read(text);
-    const std::string name = trimmed(department);
-    if (name.empty()) throw Refusal("Name your department, as your IT department calls it.");
+    const std::string typed = trimmed(department);
+    if (typed.empty()) throw Refusal("Name your department, as your IT department calls it.");
+    // The IT side made the line for one department and approves this computer for that one only,
+    // so the request names the line's department, as the line spells it.
+    if (!sameName(typed, line.department)) {
+        throw Refusal("This setup line is for " + words::quoted(line.department) + ", not " + words::quoted(typed) +
+                      ". Name that department, or ask your IT department for a line for yours.");
+    }
+    const std::string& name = line.department;
     auto company = companyOf(line);
     if (!company) {
         throw Refusal("The company folder " + line.share + " cannot be reached right now. Connect to it, then try "

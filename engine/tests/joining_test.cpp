@@ -3,17 +3,25 @@
 #include "base/crypto.h"
 #include "formats/certificate.h"
 #include "harness.h"
+#include "storage/keystore.h"
 #include "storage/share.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
+
+// The company's own authority, as its IT side keeps it.
+crypto::KeyPair authorityOf(const Company& company) {
+    const crypto::PublicKey authority = Share(company.share()).company().value().authority;
+    return {authority, keystore::find(company.it().engineFolder() + "/companies", authority).value()};
+}
 
 TEST(JoiningTest, ReadLineAnswersThePlanAndWhetherTheFolderCanBeReached) {
     Company company;
@@ -39,8 +47,9 @@ TEST(JoiningTest, ReadLineAnswersThePlanAndWhetherTheFolderCanBeReached) {
 TEST(JoiningTest, JoinWaitsWithTheKeyThenTheApprovalMakesItReady) {
     Company company;
     Mac mac;
-    const std::string line = company.setupLine("Marketing", {"--autostart"});
-    const json waiting = mac.window({"join", "--line", line, "--department", " Marketing and Sales "}).last();
+    const std::string line = company.setupLine("Marketing and Sales", {"--autostart"});
+    // Named as the line spells it, whatever the letters' case or the spaces around them.
+    const json waiting = mac.window({"join", "--line", line, "--department", " marketing and SALES "}).last();
     EXPECT_EQ(waiting["mode"], "waiting");
     EXPECT_EQ(waiting["company"], "Example Company");
     EXPECT_EQ(waiting["department"], "Marketing and Sales");
@@ -171,6 +180,70 @@ TEST(JoiningTest, AForgedApprovalOrAMissingKeyIsSaidInANote) {
     EXPECT_EQ(missing["mode"], "check");
     EXPECT_EQ(missing["note"], "This Mac's department key is missing, so it cannot seal. It still checks files. Ask "
                                "your IT department to set it up again.");
+}
+
+TEST(JoiningTest, TheDepartmentApprovedIsTheOneTheSetupLineNamed) {
+    crypto::start();
+    Company company;
+    Mac mac;
+    const std::string line = company.setupLine("Reception");
+    EXPECT_EQ(mac.window({"join", "--line", line, "--department", "Finance"}).last()["error"],
+              "This setup line is for \u201cReception\u201d, not \u201cFinance\u201d. Name that department, or ask "
+              "your IT department for a line for yours.");
+    EXPECT_EQ(mac.state()["mode"], "new");
+
+    const std::string key = mac.window({"join", "--line", line, "--department", "Reception"}).last().value("key", "");
+    const auto listed = company.it().admin({"requests", "--share", company.share()});
+    EXPECT_NE(listed.out.find(key + "  Reception  "), std::string::npos) << listed.out;
+    const auto wrong = company.it().admin({"approve", "--share", company.share(), "--key", key, "--department", "Finance"});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.err, "corvellseal: That Mac asks to join Reception, not Finance, so it was not approved.\n");
+    EXPECT_EQ(mac.state()["mode"], "waiting");
+
+    // An approval for another department, even one the company signed, is not taken.
+    const Share share(company.share());
+    const Certificate elsewhere = Certificate::issue("Example Company", "Finance", authorityOf(company),
+                                                     share.requests()[0].key);
+    share.approve(elsewhere);
+    const json waiting = mac.state();
+    EXPECT_EQ(waiting["mode"], "waiting");
+    EXPECT_EQ(waiting["note"], "The approval in the company folder is for another department than the one your setup "
+                               "line named, so it was not used. Tell your IT department.");
+    fs::remove(company.share() + "/Tolvane/approvals/" + crypto::compact(elsewhere.key) + ".json");
+
+    const auto approved = company.it().admin({"approve", "--share", company.share(), "--key", key, "--department",
+                                              "Reception"});
+    EXPECT_EQ(approved.out.rfind("Approved " + key + " for Reception (", 0), 0u) << approved.out << approved.err;
+    EXPECT_EQ(mac.state()["department"], "Reception");
+}
+
+TEST(JoiningTest, AKeptApprovalThatNoLongerHoldsLeavesTheMacCheckingOnly) {
+    Company company;
+    Mac mac;
+    company.join(mac, "Reception");
+    const std::string state = mac.engineFolder() + "/state.json";
+    const std::string kept = mac.read(state);
+    const struct {
+        const char* name;
+        std::function<void(json&)> change;
+    } cases[] = {
+        {"its signature altered", [](json& s) { s["certificate"]["signature"] = std::string(86, 'A') + "=="; }},
+        {"another department named", [](json& s) { s["department"] = "Finance"; }},
+    };
+    for (const auto& c : cases) {
+        json changed = json::parse(kept);
+        c.change(changed);
+        mac.write("data/tolvane/engine/state.json", changed.dump());
+        const json desk = mac.state();
+        EXPECT_EQ(desk["mode"], "check") << c.name << desk.dump();
+        EXPECT_EQ(desk["canSeal"], false) << c.name;
+        EXPECT_EQ(desk["note"], "This Mac's approval to seal no longer holds, so it cannot seal. It still checks files. "
+                                "Ask your IT department to set it up again.")
+            << c.name;
+        EXPECT_EQ(mac.window({"seal", "--made-for", "A", "--made-by", "B", "--", mac.write("x", "x")}).last()["error"],
+                  "This Mac checks files, but it cannot seal.")
+            << c.name;
+    }
 }
 
 TEST(JoiningTest, AnUnreachableFolderKeepsTheMacWaitingWithANote) {

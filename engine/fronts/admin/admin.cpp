@@ -114,12 +114,19 @@ void requests(const Arguments& arguments) {
     }
 }
 
+// Approves a waiting computer for the department it asks for, and for no other: with
+// --department, only when that is the one it asks for.
 void approve(const Arguments& arguments) {
     Share share = shareOf(arguments);
     const Share::Company company = companyOf(share);
     const std::string key = typedKey(arguments);
+    const std::string* department = arguments.option("department");
     for (const auto& request : share.requests()) {
         if (crypto::compact(request.key) != key) continue;
+        if (department && *department != request.department) {
+            throw Refusal("That Mac asks to join " + request.department + ", not " + *department +
+                          ", so it was not approved.");
+        }
         const crypto::KeyPair authority = authorityOf(company);
         Ledger ledger = Ledger::of(company.authority, company.name, share.folder());
         if (ledger.isWithdrawn(request.key)) {
@@ -223,7 +230,7 @@ int run(const std::vector<std::string>& words) {
         } else if (command == "requests") {
             requests(Arguments::read(words, {"share"}));
         } else if (command == "approve") {
-            approve(Arguments::read(words, {"share", "key"}));
+            approve(Arguments::read(words, {"share", "key", "department"}));
         } else if (command == "withdraw") {
             withdraw(Arguments::read(words, {"share", "key"}));
         } else {
