@@ -64,7 +64,7 @@ TEST(Road, PracticeThenAFileOfOnesOwnThenACompanyDepartment) {
     ASSERT_TRUE(lostLease.content);
     EXPECT_EQ(lostLease.content->headline, "It shows the same pages as a sealed file");
     EXPECT_EQ(fact(lostLease.content->facts, "Same as"), "lease.sealed.pdf");
-    EXPECT_EQ(practised->summary, "1 of 3 files are verified");
+    EXPECT_EQ(practised->summary, "1 of 3 files is verified");
 
     SCOPED_TRACE("a file of one's own, sealed and checked");
     const QString original = mac.write("Documents/Garden offer.pdf", onePagePdf(offer));
@@ -161,7 +161,7 @@ TEST(Road, PracticeThenAFileOfOnesOwnThenACompanyDepartment) {
     EXPECT_TRUE(company->answers[0].good());
     EXPECT_EQ(fact(company->answers[0].facts, "Sealed by"), "Marketing at Example Company");
     EXPECT_EQ(company->answers[1].status, "UNKNOWN_SEALER") << "the practice company is forgotten";
-    EXPECT_EQ(company->summary, "1 of 2 files are verified");
+    EXPECT_EQ(company->summary, "1 of 2 files is verified");
 }
 
 TEST(Road, EachFileIsSealedOrRefusedAndAFolderIsCheckedFileByFile) {
@@ -196,7 +196,7 @@ TEST(Road, EachFileIsSealedOrRefusedAndAFolderIsCheckedFileByFile) {
     EXPECT_EQ(statuses, QStringList({"NO_SEAL", "VERIFIED", "NO_SEAL"}));
     ASSERT_TRUE(checked->answers[0].content) << "the original shows the same pages as its sealed copy";
     EXPECT_EQ(fact(checked->answers[0].content->facts, "Same as"), "Garden offer.sealed.pdf");
-    EXPECT_EQ(checked->summary, "1 of 3 files are verified");
+    EXPECT_EQ(checked->summary, "1 of 3 files is verified");
 }
 
 }  // namespace

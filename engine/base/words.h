@@ -19,7 +19,14 @@ std::string quoted(std::string_view text);
 // "Lettings at Practice Lettings", or the company alone when no department is named.
 std::string who(const std::string& department, const std::string& company);
 
-// The name of this Mac's user, as the seal form offers it for "Made by"; empty when unknown.
+// What the sentences call the machine the engine runs on: "computer" here, "Mac" on a Mac.
+#if defined(__APPLE__)
+inline const std::string machine = "Mac";
+#else
+inline const std::string machine = "computer";
+#endif
+
+// The name of this computer's user, as the seal form offers it for "Made by"; empty when unknown.
 std::string person();
 
 }  // namespace words

@@ -194,7 +194,11 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
     const Trust::Verdict verdict = judgement.verdict;
     const Authority* authority = judgement.by;
     const bool confirmed = verdict == Trust::Verdict::trusted;
-    const std::string company = confirmed ? said->certificate->company : said->company;
+    // A company is named as this computer knows it whenever its authority signed the approval;
+    // only a stranger's seal is named by what it says of itself.
+    const std::string company = confirmed              ? said->certificate->company
+                                : authority != nullptr ? authority->company
+                                                       : said->company;
     const std::string department = confirmed ? said->certificate->department : said->department;
     const std::string who = words::who(department, company);
 
@@ -230,11 +234,11 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
     if (verdict == Trust::Verdict::unknown) {
         result = answer(path, "UNKNOWN_SEALER", "Unknown sealer",
                         "Its seal names " + words::quoted(company) +
-                            ", which this Mac does not know, so nothing confirms who sealed it." +
+                            ", which this " + words::machine + " does not know, so nothing confirms who sealed it." +
                             (intact ? "" : " It was also changed after it was sealed."));
     } else if (verdict == Trust::Verdict::unapproved) {
         result = answer(path, "UNCONFIRMED", "Not confirmed",
-                        "Its seal names " + company +
+                        "Its seal names " + words::quoted(company) +
                             ", but the approval it carries does not hold, so nothing confirms who sealed it.");
     } else if (verdict == Trust::Verdict::withdrawn) {
         result = answer(path, "UNCONFIRMED", "Not confirmed",
@@ -387,9 +391,11 @@ json one(const std::string& path, const Trust& trust) {
 
 std::string summary(std::size_t verified, std::size_t all) {
     if (all == 1) return verified == 1 ? "The file is verified" : "The file is not verified";
+    if (all == 2 && verified != 1) return verified == 2 ? "Both files are verified" : "Neither file is verified";
     if (verified == all) return "All " + words::count(all) + " files are verified";
     if (verified == 0) return "None of the " + words::count(all) + " files is verified";
-    return words::count(verified) + " of " + words::count(all) + " files are verified";
+    return words::count(verified) + " of " + words::count(all) +
+           (verified == 1 ? " files is verified" : " files are verified");
 }
 
 }  // namespace checking

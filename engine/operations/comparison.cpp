@@ -307,9 +307,10 @@ json comparePicture(const json& sealed, const json& now) {
 
 json changed(const json& sealed, const json& now) {
     if (sealed.value("kind", "") != now.value("kind", "")) {
+        const auto noun = [](const json& d) { return d.value("kind", "") == "pdf" ? "PDF" : "picture"; };
         return {{"headline", "It is no longer the same kind of file"},
-                {"explain", "It was sealed as a " + sealed.value("kind", std::string("file")) +
-                                " and is now read as a " + now.value("kind", std::string("file")) + "."},
+                {"explain", std::string("It was sealed as a ") + noun(sealed) + " and is now read as a " + noun(now) +
+                                "."},
                 {"where", json::array()},
                 {"limits", now.value("kind", "") == "pdf" ? pdfLimits : pictureLimits}};
     }
@@ -356,12 +357,14 @@ json same(const registry::Entry& entry, const json& description) {
                               json::array({"Sealed by", words::who(entry.department, entry.company)}),
                               json::array({"Sealed on", words::when(entry.time)})});
     if (!entry.what.empty()) facts.insert(facts.begin() + 1, json::array({"What it is", entry.what}));
-    const std::string shows = pdf ? "pages" : "picture";
+    const std::string shows =
+        pdf ? "Its pages read and look the same as those of " : "Its picture looks the same as that of ";
+    // Whether this copy ever carried a seal cannot be told: it may have lost one, or be the file
+    // as it was before it was sealed.
     return {{"headline", pdf ? "It shows the same pages as a sealed file" : "It shows the same picture as a sealed file"},
-            {"explain", "Its " + shows + " read and look the same as those of " + words::quoted(entry.name) + ", which " +
-                            words::who(entry.department, entry.company) + " sealed on " + words::when(entry.time) +
-                            ". Its own seal was lost, for example when it was saved again, so nothing proves where "
-                            "this copy came from."},
+            {"explain", shows + words::quoted(entry.name) + ", which " + words::who(entry.department, entry.company) +
+                            " sealed on " + words::when(entry.time) +
+                            ". It carries no seal of its own, so nothing proves where this copy came from."},
             {"where", json::array()},
             {"facts", facts},
             {"limits", pdf ? pdfLimits : pictureLimits}};

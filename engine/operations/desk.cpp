@@ -42,17 +42,18 @@ json practiceDesk(const Practice& practice) {
     return desk;
 }
 
-json waiting(const Setup& setup, const char* note) {
+json waiting(const Setup& setup, const std::string& note) {
     json desk = base("waiting", false, false);
     desk["company"] = setup.company;
     desk["department"] = setup.department;
     desk["key"] = crypto::readable(*setup.key);
-    if (note != nullptr) desk["note"] = note;
+    if (!note.empty()) desk["note"] = note;
     return desk;
 }
 
-// Looks for the company's approval of this Mac's key; keeps it when it holds.
-const char* lookForApproval(Setup& setup) {
+// Looks for the company's approval of this computer's key and keeps it when it holds; gives a
+// note for the waiting page, or nothing.
+std::string lookForApproval(Setup& setup) {
     Share share(setup.share);
     auto company = share.company();
     if (!company) {
@@ -60,11 +61,11 @@ const char* lookForApproval(Setup& setup) {
                "once the folder can be reached again.";
     }
     if (company->authority != setup.authority) {
-        return "The company folder now belongs to another company than the one this Mac joined. Ask your IT "
-               "department for a new setup line.";
+        return "The company folder now belongs to another company than the one this " + words::machine +
+               " joined. Ask your IT department for a new setup line.";
     }
     auto approval = share.approvalFor(*setup.key);
-    if (!approval) return nullptr;
+    if (!approval) return "";
     auto certificate = Certificate::read(*approval);
     if (!certificate || certificate->authority != setup.authority || certificate->key != *setup.key ||
         !certificate->holds()) {
@@ -77,14 +78,14 @@ const char* lookForApproval(Setup& setup) {
     }
     setup.certificate = certificate;
     setup.save();
-    return nullptr;
+    return "";
 }
 
-json checkOnly(const Setup& setup, const char* note) {
+json checkOnly(const Setup& setup, const std::string& note) {
     json desk = base("check", true, false);
     desk["company"] = setup.company;
     desk["department"] = setup.department;
-    if (note != nullptr) {
+    if (!note.empty()) {
         desk["note"] = note;
         desk["sealNote"] = note;
     }
@@ -98,25 +99,29 @@ json now() {
     auto setup = Setup::load();
     if (!setup) return base("new", false, false);
     if (!setup->key) {
-        json desk = checkOnly(*setup, nullptr);
-        desk["sealNote"] = "Your IT department set this Mac up to check files only, so it does not seal.";
+        json desk = checkOnly(*setup, "");
+        desk["sealNote"] =
+            "Your IT department set this " + words::machine + " up to check files only, so it does not seal.";
         return desk;
     }
     if (!setup->certificate) {
-        const char* note = lookForApproval(*setup);
+        const std::string note = lookForApproval(*setup);
         if (!setup->certificate) return waiting(*setup, note);
     }
     if (!approvalHolds(*setup)) {
-        return checkOnly(*setup, "This Mac's approval to seal no longer holds, so it cannot seal. It still checks "
-                                 "files. Ask your IT department to set it up again.");
+        return checkOnly(*setup, "This " + words::machine +
+                                     "'s approval to seal no longer holds, so it cannot seal. It still checks files. "
+                                     "Ask your IT department to set it up again.");
     }
     if (!keystore::find(places::keys(), *setup->key)) {
-        return checkOnly(*setup, "This Mac's department key is missing, so it cannot seal. It still checks files. Ask "
-                                 "your IT department to set it up again.");
+        return checkOnly(*setup, "This " + words::machine +
+                                     "'s department key is missing, so it cannot seal. It still checks files. Ask "
+                                     "your IT department to set it up again.");
     }
     const Withdrawals withdrawals = Withdrawals::learn(setup->authority, setup->share);
     if (withdrawals.withdrawn(*setup->key)) {
-        return checkOnly(*setup, "Your company has withdrawn this Mac's approval to seal. It still checks files.");
+        return checkOnly(*setup, "Your company has withdrawn this " + words::machine +
+                                     "'s approval to seal. It still checks files.");
     }
     if (withdrawals.trouble() != Withdrawals::Trouble::none) {
         const bool unkept = withdrawals.trouble() == Withdrawals::Trouble::unkept;

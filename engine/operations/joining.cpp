@@ -89,7 +89,8 @@ json join(std::string_view text, const std::string& department) {
         try {
             keystore::keep(places::keys(), keys);
         } catch (const std::exception&) {
-            throw Refusal("This Mac's department key could not be saved in " + places::engine() + ".");
+            throw Refusal("This " + words::machine + "'s department key could not be saved in " + places::engine() +
+                          ".");
         }
         const Signed request = Signed::make(contexts::request,
                                             {{"v", 1},
@@ -102,15 +103,15 @@ json join(std::string_view text, const std::string& department) {
         try {
             Share(line.share).leave(request, keys.pub);
         } catch (const std::exception&) {
-            throw Refusal("This Mac's request could not be left in the company folder " + line.share +
-                          ". Ask your IT department whether you may write there.");
+            throw Refusal("This " + words::machine + "'s request could not be left in the company folder " +
+                          line.share + ". Ask your IT department whether you may write there.");
         }
         setup.key = keys.pub;
     }
     try {
         setup.save();
     } catch (const std::exception&) {
-        throw Refusal("This Mac's setup could not be saved in " + places::engine() + ".");
+        throw Refusal("This " + words::machine + "'s setup could not be saved in " + places::engine() + ".");
     }
     // Joining a real company ends the practice one, once the joining cannot fail any more.
     Practice::stop();

@@ -135,8 +135,8 @@ TEST_F(CheckingTest, ASealOfAnotherCompanyIsAnUnknownSealerEvenUnderTheSameName)
     const json answer = mac_.checkOne(copy);
     EXPECT_EQ(answer["status"], "UNKNOWN_SEALER");
     EXPECT_EQ(answer["label"], "Unknown sealer");
-    EXPECT_EQ(answer["reason"], "Its seal names \u201cExample Company\u201d, which this Mac does not know, so nothing "
-                                "confirms who sealed it.");
+    EXPECT_EQ(answer["reason"], "Its seal names \u201cExample Company\u201d, which this computer does not know, so "
+                                "nothing confirms who sealed it.");
     EXPECT_EQ(facts(answer, "Says it is from"), "Marketing at Example Company");
     EXPECT_EQ(facts(answer, "Sealed by"), "");
 
@@ -220,7 +220,7 @@ TEST_F(CheckingTest, AFolderOfTenThousandFilesIsAnsweredFileByFileInOrder) {
         if (lines[i]["ok"] == true) ++verified;
     }
     EXPECT_EQ(verified, 1u);
-    EXPECT_EQ(lines.back()["summary"], "1 of 10,001 files are verified");
+    EXPECT_EQ(lines.back()["summary"], "1 of 10,001 files is verified");
 }
 
 TEST_F(CheckingTest, AwkwardPathsComeBackExactlyAsGiven) {

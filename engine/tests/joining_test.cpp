@@ -92,7 +92,7 @@ TEST(JoiningTest, AnApprovalThatCameSinceTheLastLookAllowsSealingAtOnce) {
     const std::string key = mac.window({"join", "--line", line, "--department", "Marketing"}).last().value("key", "");
     const std::string file = mac.write("x.txt", "x");
     EXPECT_EQ(mac.window({"seal", "--made-for", "A", "--made-by", "B", "--", file}).last()["error"],
-              "This Mac cannot seal until your IT department approves it.");
+              "This computer cannot seal until your IT department approves it.");
     ASSERT_EQ(company.approve(key).status, 0);
     // No state was asked for in between: the seal takes the approval in by itself.
     EXPECT_EQ(mac.window({"seal", "--made-for", "A", "--made-by", "B", "--", file}).last()["ok"], true);
@@ -130,7 +130,7 @@ TEST(JoiningTest, TheCompanysActionsDecideTheMode) {
     EXPECT_EQ(desk["mode"], "check");
     EXPECT_EQ(desk["canSeal"], false);
     EXPECT_EQ(desk["canCheck"], true);
-    EXPECT_EQ(desk["sealNote"], "Your company has withdrawn this Mac's approval to seal. It still checks files.");
+    EXPECT_EQ(desk["sealNote"], "Your company has withdrawn this computer's approval to seal. It still checks files.");
     auto refused = mac.window({"seal", "--made-for", "A", "--made-by", "B", "--", mac.write("x", "x")});
     EXPECT_EQ(refused.last()["error"], desk["sealNote"]);
 }
@@ -145,8 +145,8 @@ TEST(JoiningTest, ACheckOnlyLineSetsUpAMacThatChecksWithoutAKey) {
     EXPECT_EQ(desk["canSeal"], false);
     EXPECT_EQ(desk["canCheck"], true);
     EXPECT_FALSE(desk.contains("key"));
-    EXPECT_EQ(desk["sealNote"], "Your IT department set this Mac up to check files only, so it does not seal.");
-    EXPECT_EQ(company.it().admin({"requests", "--share", company.share()}).out, "No Mac is waiting to join.\n");
+    EXPECT_EQ(desk["sealNote"], "Your IT department set this computer up to check files only, so it does not seal.");
+    EXPECT_EQ(company.it().admin({"requests", "--share", company.share()}).out, "No computer is waiting to join.\n");
 
     Mac sealer;
     company.join(sealer);
@@ -178,8 +178,8 @@ TEST(JoiningTest, AForgedApprovalOrAMissingKeyIsSaidInANote) {
     for (const auto& entry : fs::directory_iterator(mac.engineFolder() + "/keys")) fs::remove(entry.path());
     const json missing = mac.state();
     EXPECT_EQ(missing["mode"], "check");
-    EXPECT_EQ(missing["note"], "This Mac's department key is missing, so it cannot seal. It still checks files. Ask "
-                               "your IT department to set it up again.");
+    EXPECT_EQ(missing["note"], "This computer's department key is missing, so it cannot seal. It still checks files. "
+                               "Ask your IT department to set it up again.");
 }
 
 TEST(JoiningTest, TheDepartmentApprovedIsTheOneTheSetupLineNamed) {
@@ -197,7 +197,7 @@ TEST(JoiningTest, TheDepartmentApprovedIsTheOneTheSetupLineNamed) {
     EXPECT_NE(listed.out.find(key + "  Reception  "), std::string::npos) << listed.out;
     const auto wrong = company.it().admin({"approve", "--share", company.share(), "--key", key, "--department", "Finance"});
     EXPECT_EQ(wrong.status, 1);
-    EXPECT_EQ(wrong.err, "corvellseal: That Mac asks to join Reception, not Finance, so it was not approved.\n");
+    EXPECT_EQ(wrong.err, "corvellseal: That computer asks to join Reception, not Finance, so it was not approved.\n");
     EXPECT_EQ(mac.state()["mode"], "waiting");
 
     // An approval for another department, even one the company signed, is not taken.
@@ -237,11 +237,11 @@ TEST(JoiningTest, AKeptApprovalThatNoLongerHoldsLeavesTheMacCheckingOnly) {
         const json desk = mac.state();
         EXPECT_EQ(desk["mode"], "check") << c.name << desk.dump();
         EXPECT_EQ(desk["canSeal"], false) << c.name;
-        EXPECT_EQ(desk["note"], "This Mac's approval to seal no longer holds, so it cannot seal. It still checks files. "
-                                "Ask your IT department to set it up again.")
+        EXPECT_EQ(desk["note"], "This computer's approval to seal no longer holds, so it cannot seal. It still checks "
+                                "files. Ask your IT department to set it up again.")
             << c.name;
         EXPECT_EQ(mac.window({"seal", "--made-for", "A", "--made-by", "B", "--", mac.write("x", "x")}).last()["error"],
-                  "This Mac checks files, but it cannot seal.")
+                  desk["note"])
             << c.name;
     }
 }

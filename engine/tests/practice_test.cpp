@@ -44,7 +44,7 @@ TEST(PracticeTest, OpensReadyWithThreeLeasesThatCheckAsTheyShould) {
     ASSERT_TRUE(lost.contains("content")) << lost.dump();
     EXPECT_EQ(lost["content"]["headline"], "It shows the same pages as a sealed file");
     EXPECT_NE(lost["content"].value("explain", "").find("lease.sealed.pdf"), std::string::npos);
-    EXPECT_EQ(lines[4]["summary"], "1 of 3 files are verified");
+    EXPECT_EQ(lines[4]["summary"], "1 of 3 files is verified");
 }
 
 TEST(PracticeTest, StoppingReturnsToTheStateBeforeAndForgetsThePracticeCompany) {

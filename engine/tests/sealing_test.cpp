@@ -174,7 +174,7 @@ TEST(SealingWithoutSetupTest, AMacThatCannotSealSaysWhy) {
     auto run = mac.window({"seal", "--made-for", "A", "--made-by", "B", "--", file});
     ASSERT_EQ(run.lines.size(), 1u);
     EXPECT_EQ(run.last()["error"],
-              "This Mac is not set up to seal yet. Paste the setup line from your IT department first.");
+              "This computer is not set up to seal yet. Paste the setup line from your IT department first.");
     EXPECT_FALSE(fs::exists(mac.path("x.sealed.txt")));
 }
 

@@ -4,6 +4,7 @@
 #include "base/crypto.h"
 #include "base/files.h"
 #include "base/refusal.h"
+#include "base/words.h"
 #include "formats/certificate.h"
 #include "formats/setupline.h"
 #include "formats/signedtext.h"
@@ -67,7 +68,7 @@ crypto::KeyPair authorityOf(const Share::Company& company) {
 }
 
 std::string typedKey(const Arguments& arguments) {
-    auto key = crypto::compactTyped(arguments.required("key", "Give the Mac's key with --key."));
+    auto key = crypto::compactTyped(arguments.required("key", "Give the " + words::machine + "'s key with --key."));
     if (!key) throw Refusal("That is not a key. A key is 24 letters and digits, as Tolvane shows it.");
     return *key;
 }
@@ -107,7 +108,7 @@ void requests(const Arguments& arguments) {
     Share share = shareOf(arguments);
     companyOf(share);
     auto waiting = share.requests();
-    if (waiting.empty()) std::cout << "No Mac is waiting to join.\n";
+    if (waiting.empty()) std::cout << "No " << words::machine << " is waiting to join.\n";
     for (const auto& request : waiting) {
         std::cout << crypto::readable(request.key) << "  " << shown(request.department) << "  "
                   << shown(request.computer) << "  " << shown(request.user) << "  " << shown(request.time) << "\n";
@@ -124,7 +125,7 @@ void approve(const Arguments& arguments) {
     for (const auto& request : share.requests()) {
         if (crypto::compact(request.key) != key) continue;
         if (department && *department != request.department) {
-            throw Refusal("That Mac asks to join " + request.department + ", not " + *department +
+            throw Refusal("That " + words::machine + " asks to join " + request.department + ", not " + *department +
                           ", so it was not approved.");
         }
         const crypto::KeyPair authority = authorityOf(company);
@@ -156,7 +157,7 @@ void approve(const Arguments& arguments) {
         throw Refusal("The approval of that key in " + share.folder() + " was not made by " + company.name +
                       ", so it approves nothing. Remove it, and have that computer join again.");
     }
-    throw Refusal("No Mac with that key is waiting to join. Check the key with admin requests.");
+    throw Refusal("No " + words::machine + " with that key is waiting to join. Check the key with admin requests.");
 }
 
 // The company of the share folder, from this computer's own records when it holds them, so that

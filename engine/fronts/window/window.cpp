@@ -6,6 +6,7 @@
 #include "base/inorder.h"
 #include "base/output.h"
 #include "base/refusal.h"
+#include "base/words.h"
 #include "operations/checking.h"
 #include "operations/desk.h"
 #include "operations/joining.h"
@@ -83,10 +84,14 @@ void seal(const Arguments& arguments) {
         if (mode == "ready") sealer = Sealer::find();
     }
     if (!sealer) {
-        if (mode == "waiting") throw Refusal("This Mac cannot seal until your IT department approves it.");
+        const std::string& machine = ::words::machine;
+        if (mode == "waiting") throw Refusal("This " + machine + " cannot seal until your IT department approves it.");
         // The desk's note says why, such as a withdrawn approval.
-        if (mode == "check") throw Refusal(now.value("sealNote", "This Mac checks files, but it cannot seal."));
-        throw Refusal("This Mac is not set up to seal yet. Paste the setup line from your IT department first.");
+        if (mode == "check") {
+            throw Refusal(now.value("sealNote", "This " + machine + " checks files, but it cannot seal."));
+        }
+        throw Refusal("This " + machine + " is not set up to seal yet. Paste the setup line from your IT department "
+                      "first.");
     }
     for (const std::string& path : arguments.paths) output::line(sealing::file(path, words, *sealer));
     remember(words);
