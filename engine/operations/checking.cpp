@@ -158,7 +158,7 @@ json contentOfChange(const std::string& path, int fd, std::uint64_t size, const 
     const description::Kind now = description::kindOf(readHead(fd, size));
     if (said.content.is_null()) {
         if (now == description::Kind::other) return nullptr;
-        return comparison::undescribed(now);
+        return comparison::undescribed();
     }
     const description::Kind sealed = kindSealed(said);
     description::Shown shown = description::read(sealed, path, size);
@@ -239,7 +239,8 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
     } else if (verdict == Trust::Verdict::unapproved) {
         result = answer(path, "UNCONFIRMED", "Not confirmed",
                         "Its seal names " + words::quoted(company) +
-                            ", but the approval it carries does not hold, so nothing confirms who sealed it.");
+                            ", but the approval it carries does not hold, so nothing confirms who sealed it." +
+                            (intact ? "" : " It was also changed after it was sealed."));
     } else if (verdict == Trust::Verdict::withdrawn) {
         result = answer(path, "UNCONFIRMED", "Not confirmed",
                         company + " has withdrawn the approval of the department key that sealed it, so nothing "

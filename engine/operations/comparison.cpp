@@ -343,10 +343,12 @@ json unread(const description::Shown& shown, description::Kind kind) {
             {"limits", "Only the sealed original is trustworthy. Ask the sender for it again."}};
 }
 
-json undescribed(description::Kind kind) {
+json undescribed() {
+    // A seal without a description was made of a file that was no PDF or picture then, or by an
+    // engine that had no reader beside it.
     return {{"headline", "What changed cannot be told"},
-            {"explain", std::string("When it was sealed, its ") + (kind == description::Kind::pdf ? "pages" : "picture") +
-                            " could not be read, so Tolvane can tell that it changed but not what changed."},
+            {"explain", "Its seal holds no description of what it showed, so Tolvane can tell that it changed but not "
+                        "what changed."},
             {"where", json::array()},
             {"limits", "Only the sealed original is trustworthy. Ask the sender for it again."}};
 }

@@ -14,7 +14,7 @@ nlohmann::json changed(const nlohmann::json& sealed, const nlohmann::json& now);
 // The file could not be read again; `shown` says why.
 nlohmann::json unread(const description::Shown& shown, description::Kind kind);
 // The seal holds no description: its content was not read when it was sealed.
-nlohmann::json undescribed(description::Kind kind);
+nlohmann::json undescribed();
 nlohmann::json same(const registry::Entry& entry, const nlohmann::json& description);
 
 }  // namespace comparison

@@ -162,6 +162,17 @@ TEST_F(CheckingTest, AWithdrawnApprovalLeavesItsSealsUnconfirmed) {
     EXPECT_EQ(after["label"], "Not confirmed");
     EXPECT_EQ(after["reason"], "Example Company has withdrawn the approval of the department key that sealed it, so "
                                "nothing confirms who sealed it.");
+    const json changedToo = colleague.checkOne(colleague.write("memo 2.sealed.txt", "Memo!\n" + mac_.read(out).substr(6)));
+    EXPECT_EQ(changedToo["reason"], "Example Company has withdrawn the approval of the department key that sealed it, "
+                                    "so nothing confirms who sealed it. It was also changed after it was sealed.");
+}
+
+TEST_F(CheckingTest, AChangeToAFileSealedWithoutADescriptionSaysOnlyWhatCanBeTold) {
+    const std::string bytes = mac_.read(sealed("notes.txt", "Notes.\n"));
+    const json answer = mac_.checkOne(mac_.write("notes now.pdf", "%PDF-1.4\n" + bytes));
+    EXPECT_EQ(answer["status"], "CHANGED");
+    EXPECT_EQ(answer["content"]["explain"], "Its seal holds no description of what it showed, so Tolvane can tell that "
+                                            "it changed but not what changed.");
 }
 
 TEST_F(CheckingTest, FilesThatCannotBeReadAreAnsweredForWithoutWaiting) {
