@@ -101,7 +101,7 @@ TEST_P(HostileFilesTest, ARequestOrACompanyFileThatIsNotAFileStallsNothing) {
     lay(GetParam(), company_.share() + "/Tolvane/requests/" + key_ + ".json");
     const auto runs = everyCommand();
     EXPECT_EQ(runs[3].status, 0) << runs[3].err;
-    EXPECT_EQ(runs[3].out, "No Mac is waiting to join.\n");
+    EXPECT_EQ(runs[3].out, "No computer is waiting to join.\n");
 
     lay(GetParam(), company_.share() + "/Tolvane/company.json");
     const auto later = everyCommand();
