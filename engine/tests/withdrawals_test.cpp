@@ -78,7 +78,7 @@ struct Scene {
 const std::string withdrawnReason =
     "Example Company has withdrawn the approval of the department key that sealed it, so nothing confirms who "
     "sealed it.";
-const std::string withdrawnNote = "Your company has withdrawn this Mac's approval to seal. It still checks files.";
+const std::string withdrawnNote = "Your company has withdrawn this computer's approval to seal. It still checks files.";
 
 TEST(WithdrawalsTest, AWithdrawalSeenOnceHoldsWhateverTheFolderShowsLater) {
     Scene scene;
