@@ -24,6 +24,8 @@ Share::Share(std::string folder) : folder_(std::move(folder)) {}
 std::string Share::place(const char* kind) const { return files::join(folder_, within(kind)); }
 
 std::string Share::madePlace(const char* kind) const {
+    // The folder itself is never made here: when it is away, nothing is written in its place.
+    if (!files::isFolder(folder_)) throw std::system_error(ENOENT, std::generic_category(), folder_);
     const std::string folder = place(kind);
     files::makeFolders(folder, 0755);
     // Anyone who may write in the folder could have put a link here, to have files written elsewhere.

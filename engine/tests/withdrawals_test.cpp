@@ -217,6 +217,13 @@ TEST(WithdrawalsTest, TheITSideWithdrawsFromItsOwnRecordsWhateverTheFolderLost) 
     EXPECT_EQ(again.status, 0) << "a list lost from the folder can be published again: " << again.err;
     const auto unknown = scene.company.withdraw("AAAA AAAA AAAA AAAA AAAA AAAA");
     EXPECT_EQ(unknown.status, 1);
+
+    fs::rename(scene.company.share(), scene.company.share() + ".away");
+    const auto away = scene.company.withdraw(scene.sealerKey);
+    EXPECT_EQ(away.status, 1);
+    EXPECT_EQ(away.err, "corvellseal: The withdrawal is kept in the records of Example Company on this computer, but it "
+                        "could not be published in " + scene.company.share() +
+                            ". Run this again once that folder can be reached.\n");
 }
 
 TEST(WithdrawalsTest, AWithdrawnKeyIsNeverApprovedAgain) {

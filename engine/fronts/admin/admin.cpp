@@ -213,7 +213,12 @@ void withdraw(const Arguments& arguments) {
     ++ledger.counter;
     // Kept here before it is published, so that the counter never goes back.
     ledger.save();
-    share.publish(WithdrawalList::make(ledger.counter, ledger.withdrawn, authority));
+    try {
+        share.publish(WithdrawalList::make(ledger.counter, ledger.withdrawn, authority));
+    } catch (const std::exception&) {
+        throw Refusal("The withdrawal is kept in the records of " + company.name + " on this computer, but it could not "
+                      "be published in " + share.folder() + ". Run this again once that folder can be reached.");
+    }
     std::cout << "Withdrew the approval of " << crypto::readable(*key)
               << (department.empty() ? std::string() : " for " + shown(department)) << ".\n";
 }
