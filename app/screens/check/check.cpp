@@ -4,13 +4,16 @@
 #include "check/row.h"
 #include "kit/busy.h"
 #include "kit/drop_panel.h"
+#include "kit/focus.h"
 #include "kit/heading.h"
 #include "kit/lazy_column.h"
 #include "kit/pad.h"
 #include "kit/pill.h"
+#include "kit/platform_words.h"
 #include "kit/trouble2.h"
 #include "model.h"
 
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,6 +40,9 @@ Progress progress(const checking::Busy& busy) {
 Check::Check(Model& m, QWidget* parent) : QWidget(parent), m_(m), stack_(new QVBoxLayout(this)) {
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(0);
+    // Files can be chosen whatever the tab shows, not only from the drop panel.
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, [this] { m_.choose(); });
     for (auto signal : {&Model::checkingChanged, &Model::exampleChanged, &Model::deskChanged}) {
         connect(&m_, signal, this, &Check::build);
     }
@@ -70,6 +76,8 @@ void Check::build() {
     }
     page->addStretch();
 
+    // Taken by the new state's first control when the old state had it.
+    const bool focusMoves = body_ && Focus::within(*body_);
     if (body_) {
         // The old page may be the one whose button brought us here: let it finish first, but
         // take it off the screen (and its keys with it) at once.
@@ -78,6 +86,10 @@ void Check::build() {
     }
     body_ = body;
     stack_->addWidget(body_);
+    if (focusMoves) {
+        body_->show();
+        Focus::toFirst(*body_);
+    }
 }
 
 std::optional<QString> Check::note() const { return m_.desk() ? m_.desk()->note : std::nullopt; }
@@ -89,11 +101,12 @@ void Check::addReady(QVBoxLayout& page) {
         page.addWidget(new Trouble2(*shown));
     }
     page.addWidget(new DropPanel("Drop files here", "Any kind of file, or a whole folder.", "Choose files",
-                                 [this] { m_.choose(); }));
+                                 [this] { m_.choose(); }, DropPanel::OpenKey::page));
 }
 
 void Check::addBusy(QVBoxLayout& page, const checking::Busy& busy) {
-    page.addWidget(new Heading("Checking", "The file is read on this Mac and goes nowhere."));
+    page.addWidget(
+        new Heading("Checking", "The file is read on this " + PlatformWords::computer() + " and goes nowhere."));
     const Progress now = progress(busy);
     busy_ = new Busy(now.words, now.part, [this] { m_.stopChecking(); });
     page.addWidget(busy_);

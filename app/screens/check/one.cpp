@@ -3,6 +3,7 @@
 #include "check/tone.h"
 #include "check/why.h"
 #include "kit/pill.h"
+#include "kit/platform_words.h"
 #include "kit/text.h"
 #include "model.h"
 
@@ -25,7 +26,7 @@ One::One(Model& m, const Answer& answer, QWidget* parent) : QWidget(parent), m_(
         connect(second_, &Pill::clicked, this, [this] { m_.checkAnother(); });
     } else {
         first_ = new Pill("Check another file", Pill::Kind::main);
-        second_ = new Pill("Show in Finder");
+        second_ = new Pill(PlatformWords::showFile());
         connect(first_, &Pill::clicked, this, [this] { m_.checkAnother(); });
         connect(second_, &Pill::clicked, this, [this] { m_.show(answer_.file); });
     }

@@ -6,6 +6,7 @@
 #include "kit/chevron.h"
 #include "kit/motion.h"
 #include "kit/pad.h"
+#include "kit/platform_words.h"
 #include "kit/quiet.h"
 #include "kit/text.h"
 #include "model.h"
@@ -77,6 +78,10 @@ Row::Row(Model& m, const Answer& answer, QWidget* parent)
             [this](const QVariant& value) { reveal(value.toReal()); });
     connect(motion_, &QVariantAnimation::finished, this, [this] {
         if (below_ && !open_) {
+            // Closed by the pointer while a button below had the keyboard: the card takes it.
+            if (below_->isAncestorOf(window()->focusWidget())) {
+                card_->setFocus(Qt::OtherFocusReason);
+            }
             below_->hide();
             below_->deleteLater();
             below_ = nullptr;
@@ -126,7 +131,7 @@ QWidget* Row::makeBelow() {
         connect(open, &Quiet::clicked, this, [this] { m_.open(answer_); });
         buttons->addWidget(open);
     }
-    auto* show = new Quiet("Show in Finder");
+    auto* show = new Quiet(PlatformWords::showFile());
     connect(show, &Quiet::clicked, this, [this] { m_.show(answer_.file); });
     buttons->addWidget(show);
     buttons->addStretch();

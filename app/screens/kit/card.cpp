@@ -1,6 +1,7 @@
 #include "card.h"
 
 #include "access.h"
+#include "button_keys.h"
 #include "focus_ring.h"
 #include "palette.h"
 #include "shape.h"
@@ -45,5 +46,8 @@ bool Card::hitButton(const QPoint& pos) const { return Shape::rounded(rect(), ra
 
 bool Card::event(QEvent* event) {
     pointer_.follow(event);
+    if (ButtonKeys::handle(*this, event)) {
+        return true;
+    }
     return QAbstractButton::event(event);
 }

@@ -28,13 +28,15 @@ public:
 }  // namespace
 
 DropPanel::DropPanel(const QString& title, const QString& words, const QString& button,
-                     std::function<void()> action, QWidget* parent)
+                     std::function<void()> action, OpenKey key, QWidget* parent)
     : QWidget(parent), button_(new Pill(button, Pill::Kind::main)) {
     auto* heading = new Text(title, Looks::cardTitle());
     heading->setAlignment(Qt::AlignHCenter);
     auto* lines = new Words(words, TypeScale::body);
     lines->setAlignment(Qt::AlignHCenter);
-    button_->addKey(QKeySequence::Open);
+    if (key == OpenKey::card) {
+        button_->addKey(QKeySequence::Open);
+    }
     connect(button_, &Pill::clicked, this, [action = std::move(action)] { action(); });
 
     auto* stack = new QVBoxLayout;

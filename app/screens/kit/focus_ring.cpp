@@ -12,14 +12,25 @@ bool shows(const QWidget& widget) {
     return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
-void paintCapsule(QPainter& painter, const QWidget& widget, const QRectF& face) {
+namespace {
+constexpr qreal ringWidth = 2;
+}
+
+void paintCapsule(QPainter& painter, const QWidget& widget, const QRectF& face, Fill fill) {
     if (!shows(widget)) {
         return;
     }
     painter.setOpacity(1);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Palette::brand(), 2));
-    painter.drawPath(Shape::capsule(Shape::inside(face, 2)));
+    painter.setPen(QPen(Palette::brand(), ringWidth));
+    painter.drawPath(Shape::capsule(Shape::inside(face, ringWidth)));
+    if (fill == Fill::dark) {
+        // `brand` stands out from the page but hardly from a dark face: a light ring inside it
+        // stands out from the face.
+        painter.setPen(QPen(Qt::white, ringWidth));
+        painter.drawPath(Shape::capsule(Shape::inside(face.adjusted(ringWidth, ringWidth, -ringWidth, -ringWidth),
+                                                      ringWidth)));
+    }
 }
 
 }  // namespace FocusRing

@@ -8,8 +8,11 @@ class QWidget;
 namespace FocusRing {
 
 bool shows(const QWidget& widget);
+enum class Fill { light, dark };
+
 // The ring just inside a capsule face, at full strength however faded the face is, when `widget`
-// shows it.
-void paintCapsule(QPainter& painter, const QWidget& widget, const QRectF& face);
+// shows it. It stands out at least 3:1 from the page and from the face: on a dark face a light
+// ring lies inside the brand one.
+void paintCapsule(QPainter& painter, const QWidget& widget, const QRectF& face, Fill fill = Fill::light);
 
 }  // namespace FocusRing

@@ -1,5 +1,6 @@
 #include "pill.h"
 
+#include "button_keys.h"
 #include "focus_ring.h"
 #include "font.h"
 #include "motion.h"
@@ -114,13 +115,16 @@ void Pill::paintEvent(QPaintEvent*) {
     painter.setPen(main ? QColor(Qt::white) : Palette::ink());
     painter.setFont(font());
     painter.drawText(whole, Qt::AlignCenter | Qt::TextSingleLine, text());
-    FocusRing::paintCapsule(painter, *this, whole);
+    FocusRing::paintCapsule(painter, *this, whole, main ? FocusRing::Fill::dark : FocusRing::Fill::light);
 }
 
 bool Pill::hitButton(const QPoint& pos) const { return Shape::capsule(rect()).contains(pos); }
 
 bool Pill::event(QEvent* event) {
     pointer_.follow(event);
+    if (ButtonKeys::handle(*this, event)) {
+        return true;
+    }
     return QAbstractButton::event(event);
 }
 

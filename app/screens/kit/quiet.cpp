@@ -1,5 +1,6 @@
 #include "quiet.h"
 
+#include "button_keys.h"
 #include "focus_ring.h"
 #include "font.h"
 #include "palette.h"
@@ -52,5 +53,8 @@ bool Quiet::hitButton(const QPoint& pos) const { return Shape::capsule(rect()).c
 
 bool Quiet::event(QEvent* event) {
     pointer_.follow(event);
+    if (ButtonKeys::handle(*this, event)) {
+        return true;
+    }
     return QAbstractButton::event(event);
 }

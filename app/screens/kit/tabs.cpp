@@ -1,6 +1,7 @@
 #include "tabs.h"
 
 #include "access.h"
+#include "button_keys.h"
 #include "focus_ring.h"
 #include "palette.h"
 #include "shadow.h"
@@ -39,6 +40,8 @@ void Tab::paintEvent(QPaintEvent*) {
 }
 
 bool Tab::hitButton(const QPoint& pos) const { return Shape::capsule(rect()).contains(pos); }
+
+bool Tab::event(QEvent* event) { return ButtonKeys::handle(*this, event) || QAbstractButton::event(event); }
 
 Tabs::Tabs(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);

@@ -17,6 +17,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+    bool event(QEvent* event) override;
 };
 
 // The tab control: tabs side by side on a soft capsule, the selected one on a white capsule

@@ -1,6 +1,8 @@
 #include "root.h"
 
+#include "kit/focus.h"
 #include "kit/palette.h"
+#include "kit/platform_words.h"
 #include "kit/quiet.h"
 #include "kit/scroll_indicator.h"
 #include "kit/shape.h"
@@ -262,7 +264,7 @@ void Root::sync() {
                 whom.append(*value);
             }
         }
-        p.bottomWords->setText(desk.practice ? "Practice mode. This company exists only on this Mac."
+        p.bottomWords->setText(desk.practice ? "Practice mode. This company exists only on this " + PlatformWords::computer() + "."
                                              : "Set up for " + whom.join(", "));
         p.practiceButtons->setVisible(desk.practice);
     }
@@ -270,6 +272,8 @@ void Root::sync() {
     const PageKind kind = pageFor(m_);
     if (kind != p.kind || (!p.page && kind != PageKind::none)) {
         p.kind = kind;
+        // Taken by the new page when the old one had it; a tab or a bar button keeps it.
+        const bool focusMoves = !p.page || Focus::within(*p.page);
         if (p.page) {
             // The old page may be the one whose button brought us here: let it finish first,
             // but take it off the screen (and its keys with it) at once.
@@ -279,6 +283,9 @@ void Root::sync() {
         p.page = makePage(kind, m_);
         p.column->setPage(p.page);
         p.scroller->verticalScrollBar()->setValue(0);
+        if (focusMoves && p.page) {
+            Focus::toFirst(*p.page);
+        }
     }
     if (!takesDrops(m_)) {
         setOver(false);
@@ -312,16 +319,13 @@ bool Root::focusNextPrevChild(bool next) {
             order.append(part->findChildren<QWidget*>());
         }
     }
-    const auto takes = [](const QWidget* w) {
-        return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled();
-    };
     const qsizetype count = order.size();
     const qsizetype from = order.indexOf(focusWidget());
     qsizetype at = from >= 0 ? from : (next ? -1 : count);
     for (qsizetype step = 0; step < count; ++step) {
         at = ((next ? at + 1 : at - 1) + count) % count;
         QWidget* target = order[at];
-        if (takes(target)) {
+        if (Focus::takes(*target)) {
             target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             if (p.page && p.page->isAncestorOf(target)) {
                 p.scroller->ensureWidgetVisible(target);

@@ -6,6 +6,7 @@
 #include "kit/palette.h"
 #include "kit/panel.h"
 #include "kit/pill.h"
+#include "kit/platform_words.h"
 #include "kit/text.h"
 #include "model.h"
 
@@ -91,7 +92,7 @@ Done::Done(Model& m, const QList<Sealed>& all, QWidget* parent) : QWidget(parent
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     if (any && first->out) {
-        auto* show = new Pill(QStringLiteral("Show in Finder"), Pill::Kind::main);
+        auto* show = new Pill(PlatformWords::showFile(), Pill::Kind::main);
         connect(show, &Pill::clicked, this, [&m, out = *first->out] { m.show(out); });
         buttons->addWidget(show, 0, Qt::AlignVCenter);
     }

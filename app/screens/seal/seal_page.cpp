@@ -3,8 +3,10 @@
 #include "done.h"
 #include "kit/busy.h"
 #include "kit/drop_panel.h"
+#include "kit/focus.h"
 #include "kit/heading.h"
 #include "kit/pill.h"
+#include "kit/platform_words.h"
 #include "kit/trouble2.h"
 #include "model.h"
 #include "seal_form.h"
@@ -70,6 +72,7 @@ void SealPage::follow() {
 // The old content may be the sender of the signal that brought us here (a button inside it),
 // so it leaves the page at once and is deleted once that signal is over.
 void SealPage::replace(QWidget* content) {
+    const bool focusMoves = content_ && Focus::within(*content_);
     if (content_) {
         content_->hide();
         content_->setParent(nullptr);
@@ -80,13 +83,16 @@ void SealPage::replace(QWidget* content) {
     if (content_) {
         stack_->insertWidget(0, content_);
         content_->show();
+        if (focusMoves) {
+            Focus::toFirst(*content_);
+        }
     }
 }
 
 QWidget* SealPage::cannotSeal() {
     auto* content = new QWidget;
     auto* stack = column(content);
-    stack->addWidget(new Heading(QStringLiteral("This Mac checks files"),
+    stack->addWidget(new Heading("This " + PlatformWords::computer() + " checks files",
                                  QStringLiteral("To seal files it needs a department of its own. Your IT "
                                                 "department sets that up with one line you paste here.")));
     auto* join = new Pill(QStringLiteral("I have a setup line"), Pill::Kind::main);

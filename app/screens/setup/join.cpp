@@ -11,6 +11,7 @@
 #include "kit/palette.h"
 #include "kit/panel.h"
 #include "kit/pill.h"
+#include "kit/platform_words.h"
 #include "kit/text.h"
 #include "kit/trouble2.h"
 #include "model.h"
@@ -44,6 +45,8 @@ QPlainTextEdit* lineEditor() {
     return editor;
 }
 
+QString setUpLabel() { return "Set up this " + PlatformWords::computer(); }
+
 }  // namespace
 
 QString companyFolder(const Plan& plan) {
@@ -51,9 +54,10 @@ QString companyFolder(const Plan& plan) {
 }
 
 QString joinSentence(const Plan& plan) {
-    QString sentence = QStringLiteral(
-        "This makes your department's key on this Mac and adds two folders to your home folder, one that seals "
-        "what you put in it and one that checks what arrives.");
+    QString sentence = QStringLiteral("This makes your department's key on this %1 and adds two folders to your "
+                                      "home folder, one that seals what you put in it and one that checks what "
+                                      "arrives.")
+                           .arg(PlatformWords::computer());
     if (plan.downloads) {
         sentence += QStringLiteral(" Sealed files in Downloads are checked as well.");
     }
@@ -73,7 +77,7 @@ Join::Join(Model& m, QWidget* parent)
       facts_(new Facts({})),
       sentence_(new Words({}, TypeScale::note)),
       troubleBox_(new Trouble2({})),
-      setUp_(new Pill(QStringLiteral("Set up this Mac"), Pill::Kind::main)) {
+      setUp_(new Pill(setUpLabel(), Pill::Kind::main)) {
     still_->setSingleShot(true);
     // A coarse timer may end up to 5% early; the line must have been still for the whole wait.
     still_->setTimerType(Qt::PreciseTimer);
@@ -210,6 +214,6 @@ void Join::refresh() {
     }
     troubleBox_->setVisible(trouble_.has_value());
     troubleBox_->setWords(trouble_.value_or(QString()));
-    setUp_->setText(busy_ ? QStringLiteral("Setting up") : QStringLiteral("Set up this Mac"));
+    setUp_->setText(busy_ ? QStringLiteral("Setting up") : setUpLabel());
     setUp_->setEnabled(planned && !busy_ && !blank(department_));
 }

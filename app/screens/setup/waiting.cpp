@@ -4,6 +4,7 @@
 #include "kit/pad.h"
 #include "kit/panel.h"
 #include "kit/pill.h"
+#include "kit/platform_words.h"
 #include "kit/text.h"
 #include "kit/trouble2.h"
 #include "model.h"
@@ -22,9 +23,9 @@ namespace {
 constexpr int watchMs = 3000;
 
 QString lead(const Desk& desk) {
-    return QStringLiteral("Read it to them by phone or in person. They approve %1 with it, and this Mac finishes "
+    return QStringLiteral("Read it to them by phone or in person. They approve %1 with it, and this %2 finishes "
                           "by itself.")
-        .arg(desk.department.value_or(QStringLiteral("your department")));
+        .arg(desk.department.value_or(QStringLiteral("your department")), PlatformWords::computer());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "kit/pad.h"
 #include "kit/panel.h"
 #include "kit/pill.h"
+#include "kit/platform_words.h"
 #include "kit/quiet.h"
 #include "kit/text.h"
 #include "model.h"
@@ -29,8 +30,10 @@ Start::Start(Model& m, QWidget* parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(28);
     stack->addWidget(new Heading("Know who made a file, and whether anyone changed it",
-                                 "Tolvane checks files before you open them and seals the ones you send. Your "
-                                 "files stay on this Mac. There is no account and it works with no internet."));
+                                 QStringLiteral("Tolvane checks files before you open them and seals the ones you "
+                                                "send. Your files stay on this %1. There is no account and it "
+                                                "works with no internet.")
+                                     .arg(PlatformWords::computer())));
     stack->addWidget(panel);
     // Moved left by the quiet button's own padding, so its text lines up with the panel's edge.
     addPadded(stack, setup, {-12, 0, 0, 0}, Qt::AlignLeft);

@@ -80,7 +80,7 @@ TEST(CheckPage, ShowsTheTextsAndButtonsOfEachState) {
          {"Choose files"},
          0},
         {"busy", noted, [](Model& m) { checkBusy(m, {"/h/a.pdf"}, {}, 0, 0); },
-         {"Checking", "The file is read on this Mac and goes nowhere.", "Reading the file"},
+         {"Checking", "The file is read on this computer and goes nowhere.", "Reading the file"},
          {note},
          {"Stop"},
          0},
@@ -148,7 +148,7 @@ TEST(CheckPage, TheNoteSitsBetweenTheHeadingAndTheDropPanel) {
     EXPECT_LT(top(trouble), top(drop));
 }
 
-TEST(CheckPage, CtrlOChoosesFilesOnlyWhileTheDropPanelShows) {
+TEST(CheckPage, CtrlOChoosesFilesWhateverTheCheckTabShows) {
     Page page;
     QTest::keyClick(&page.window, Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(page.desktop.panels.size(), 1);
@@ -157,20 +157,22 @@ TEST(CheckPage, CtrlOChoosesFilesOnlyWhileTheDropPanelShows) {
 
     checkBusy(page.m, {"/h/a.pdf"}, {}, 0, 0);
     QTest::keyClick(&page.window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(page.desktop.panels.size(), 2) << "while busy";
     page.m.stopChecking();
     check(page.m, {"/h/a.pdf"}, {files({"/h/a.pdf"}), good("/h/a.pdf"), done("1 file checked")});
     QTest::keyClick(&page.window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(page.desktop.panels.size(), 3) << "over one answer";
     check(page.m, {"/h/a.pdf"}, {R"({"error":"The check stopped."})"});
     QTest::keyClick(&page.window, Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(page.desktop.panels.size(), 1);
+    EXPECT_EQ(page.desktop.panels.size(), 4) << "over a failed check";
 
-    // Chosen files are checked at once.
-    page.m.checkAnother();
-    settle();
+    // Chosen files are checked at once, even over the answers of the last check.
+    check(page.m, {"/h/a.pdf", "/h/c.pdf"},
+          {files({"/h/a.pdf", "/h/c.pdf"}), good("/h/a.pdf"), good("/h/c.pdf"), done("2 files checked")});
     page.desktop.chosen = QList<QUrl>{QUrl::fromLocalFile("/h/b.pdf")};
     fake::stalls();
     QTest::keyClick(&page.window, Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(page.desktop.panels.size(), 2);
+    EXPECT_EQ(page.desktop.panels.size(), 5);
     EXPECT_TRUE(std::holds_alternative<checking::Busy>(page.m.checking()));
     page.m.stopChecking();
 }

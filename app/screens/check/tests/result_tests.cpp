@@ -104,8 +104,8 @@ TEST(One, ShowsTheAnswerAndOffersWhatFitsIt) {
         QString first, second;
     } table[] = {
         {"good", verified, Palette::good(), "Open the file", "Check another file"},
-        {"no seal", unsealed, Palette::ink(), "Check another file", "Show in Finder"},
-        {"not checked", Answer::nothing("/h/far.pdf"), Palette::bad(), "Check another file", "Show in Finder"},
+        {"no seal", unsealed, Palette::ink(), "Check another file", "Show in folder"},
+        {"not checked", Answer::nothing("/h/far.pdf"), Palette::bad(), "Check another file", "Show in folder"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.what);
@@ -207,7 +207,7 @@ TEST(Row, OpensAndClosesItsExplanationByMouseAndByItsAccessibleAction) {
     QList<Quiet*> quiet = shown<Quiet>(*row.below());
     ASSERT_EQ(quiet.size(), 3);
     EXPECT_EQ(quiet[1]->text(), "Open the file");
-    EXPECT_EQ(quiet[2]->text(), "Show in Finder");
+    EXPECT_EQ(quiet[2]->text(), "Show in folder");
     EXPECT_EQ(quiet[2]->x() - quiet[1]->geometry().right() - 1, 4);
     EXPECT_EQ(row.below()->height() - quiet[2]->geometry().bottom() - 1, 8);
     quiet[2]->click();
@@ -240,7 +240,7 @@ TEST(Row, OpensAndClosesItsExplanationByMouseAndByItsAccessibleAction) {
     bad.card()->click();
     waitFor([&] { return bad.below() && bad.below()->graphicsEffect() == nullptr; });
     EXPECT_EQ(shown<Quiet>(bad).size(), 1);
-    EXPECT_EQ(shown<Quiet>(bad)[0]->text(), "Show in Finder");
+    EXPECT_EQ(shown<Quiet>(bad)[0]->text(), "Show in folder");
 }
 
 TEST(Row, ShadesItsCardWhileThePointerIsOverIt) {

@@ -343,7 +343,7 @@ TEST(Root, EveryControlAndTextAnswersAssistiveTechnologies) {
                   actions.contains(QAccessibleActionInterface::toggleAction()))
             << name.toStdString() << " " << actions.join(",").toStdString();
     }
-    for (const char* expected : {"Check", "Seal", "Show details", "Open the file", "Show in Finder",
+    for (const char* expected : {"Check", "Seal", "Show details", "Open the file", "Show in folder",
                                  "Check more files", "Set up with my company", "End practice"}) {
         EXPECT_TRUE(controls.contains(expected)) << expected;
     }
@@ -359,7 +359,7 @@ TEST(Root, SaysForWhomThisMacIsSetUp) {
         const char* words;
         bool buttons;
     } table[] = {
-        {desk("ready", true), "Practice mode. This company exists only on this Mac.", true},
+        {desk("ready", true), "Practice mode. This company exists only on this computer.", true},
         {desk("ready", false, true, R"(,"company":"Northwind","department":"Legal")"), "Set up for Legal, Northwind", false},
         {desk("check", false, true, R"(,"company":"Northwind")"), "Set up for Northwind", false},
         {desk("ready", false, true, R"(,"department":"Legal","company":null)"), "Set up for Legal", false},

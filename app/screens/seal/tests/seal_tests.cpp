@@ -122,7 +122,7 @@ TEST_F(SealTest, AComputerThatCannotSealOffersSetupWhateverTheSealingState) {
     for (const auto& state : states) {
         m.setSealing(state);
         EXPECT_EQ(shownTexts(*page),
-                  QStringList({"This Mac checks files",
+                  QStringList({"This computer checks files",
                                "To seal files it needs a department of its own. Your IT department sets that up "
                                "with one line you paste here."}));
         EXPECT_EQ(buttons(*page), QStringList({"I have a setup line"}));
@@ -329,11 +329,11 @@ TEST_F(SealTest, DoneWithAFailureShowsEveryFileAndItsError) {
             EXPECT_EQ(text->look().colour, Palette::bad());
         }
     }
-    EXPECT_EQ(buttons(*page), QStringList({"Show in Finder", "Seal another file"}));
-    EXPECT_EQ(button(*page, "Show in Finder")->kind(), Pill::Kind::main);
+    EXPECT_EQ(buttons(*page), QStringList({"Show in folder", "Seal another file"}));
+    EXPECT_EQ(button(*page, "Show in folder")->kind(), Pill::Kind::main);
     EXPECT_EQ(button(*page, "Seal another file")->kind(), Pill::Kind::secondary);
 
-    button(*page, "Show in Finder")->click();
+    button(*page, "Show in folder")->click();
     EXPECT_EQ(desktop.shown, QStringList({"/Users/ana/Desktop/sealed lease.pdf"}));
     button(*page, "Seal another file")->click();
     EXPECT_TRUE(std::holds_alternative<sealing::Ready>(m.sealing()));

@@ -67,7 +67,7 @@ protected:
     void paste(const QString& line) { page->editor()->setPlainText(line); }
     Field* department() const { return page->findChild<Field*>(); }
     Facts* facts() const { return page->findChild<Facts*>(); }
-    Pill* setUp() const { return button(*page, busy() ? "Setting up" : "Set up this Mac"); }
+    Pill* setUp() const { return button(*page, busy() ? "Setting up" : "Set up this computer"); }
     bool busy() const { return button(*page, "Setting up") != nullptr; }
     bool planShown() const { return department()->isVisibleTo(page.get()); }
     bool waitForPlan() { return waitFor([&] { return planShown(); }); }
@@ -97,7 +97,7 @@ TEST_F(JoinTest, TheLineEditorIsReadyForThePaste) {
     EXPECT_EQ(box->height(), 84 + 2 * 8);
     EXPECT_TRUE(box->focused());
 
-    EXPECT_EQ(buttons(*page), QStringList({"Set up this Mac", "Back"}));
+    EXPECT_EQ(buttons(*page), QStringList({"Set up this computer", "Back"}));
     EXPECT_FALSE(setUp()->isEnabled());
     EXPECT_FALSE(department()->isVisibleTo(page.get()));
 }
@@ -182,7 +182,7 @@ TEST_F(JoinTest, ThePlanFillsTheDepartmentOnlyWhenNothingWasTyped) {
 }
 
 TEST(JoinFacts, TheFolderAndTheSentenceSayWhatThePlanAdds) {
-    const QString base = "This makes your department's key on this Mac and adds two folders to your home folder, "
+    const QString base = "This makes your department's key on this computer and adds two folders to your home folder, "
                          "one that seals what you put in it and one that checks what arrives.";
     const struct {
         bool reachable, downloads, autostart;

@@ -45,7 +45,7 @@ TEST_F(WaitingTest, ShowsTheKeyToReadOut) {
                                      R"("note":"The company folder cannot be reached.")"}));
     EXPECT_EQ(shownTexts(*page),
               QStringList({"Tell your IT department this key",
-                           "Read it to them by phone or in person. They approve Finance with it, and this Mac "
+                           "Read it to them by phone or in person. They approve Finance with it, and this computer "
                            "finishes by itself.",
                            "ZK4P-77QM-3JHD", "Waiting for their approval. You can close this window.",
                            "The company folder cannot be reached."}));
@@ -58,7 +58,7 @@ TEST_F(WaitingTest, ShowsTheKeyToReadOut) {
 TEST_F(WaitingTest, ADeskWithoutDepartmentIsYourDepartment) {
     open(deskLine("waiting", false));
     EXPECT_EQ(shownTexts(*page).value(1), "Read it to them by phone or in person. They approve your department "
-                                          "with it, and this Mac finishes by itself.");
+                                          "with it, and this computer finishes by itself.");
     EXPECT_EQ(page->key()->text(), "");
 }
 

@@ -47,7 +47,7 @@ TEST(Start, ShowsItsTextsWithTheirSpacing) {
     EXPECT_EQ(texts(*page.start),
               QStringList({"Know who made a file, and whether anyone changed it",
                            "Tolvane checks files before you open them and seals the ones you send. Your files stay "
-                           "on this Mac. There is no account and it works with no internet.",
+                           "on this computer. There is no account and it works with no internet.",
                            "See it work first",
                            "Open a practice company with three copies of one lease: one sealed, one changed "
                            "afterwards and one that lost its seal."}));
