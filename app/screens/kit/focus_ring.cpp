@@ -14,6 +14,7 @@ bool shows(const QWidget& widget) {
 
 namespace {
 constexpr qreal ringWidth = 2;
+constexpr qreal underlineGap = 3;
 }
 
 void paintCapsule(QPainter& painter, const QWidget& widget, const QRectF& face, Fill fill) {
@@ -31,6 +32,17 @@ void paintCapsule(QPainter& painter, const QWidget& widget, const QRectF& face, 
         painter.drawPath(Shape::capsule(Shape::inside(face.adjusted(ringWidth, ringWidth, -ringWidth, -ringWidth),
                                                       ringWidth)));
     }
+}
+
+void paintUnderline(QPainter& painter, const QWidget& widget, const QRectF& title) {
+    if (!shows(widget)) {
+        return;
+    }
+    painter.setOpacity(1);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::brand());
+    const QRectF bar(title.left(), title.bottom() + underlineGap, title.width(), ringWidth);
+    painter.drawRoundedRect(bar, ringWidth / 2, ringWidth / 2);
 }
 
 }  // namespace FocusRing

@@ -14,5 +14,8 @@ enum class Fill { light, dark };
 // shows it. It stands out at least 3:1 from the page and from the face: on a dark face a light
 // ring lies inside the brand one.
 void paintCapsule(QPainter& painter, const QWidget& widget, const QRectF& face, Fill fill = Fill::light);
+// A bar under a title, for a control whose selection is itself a capsule (a tab): a ring
+// there would read as a second selection.
+void paintUnderline(QPainter& painter, const QWidget& widget, const QRectF& title);
 
 }  // namespace FocusRing

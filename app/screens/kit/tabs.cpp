@@ -8,6 +8,7 @@
 #include "shape.h"
 #include "text.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -35,8 +36,13 @@ void Tab::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Looks::tab(isChecked() ? Palette::ink() : Palette::ink2()).colour);
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    FocusRing::paintCapsule(painter, *this, rect());
+    QRectF title;
+    painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text(), &title);
+    // The title's ink, not its line box: the bar sits just under the letters.
+    const QFontMetricsF metrics(font());
+    const qreal baseline = title.top() + metrics.ascent();
+    FocusRing::paintUnderline(painter, *this, QRectF(title.left(), baseline - metrics.capHeight(), title.width(),
+                                                     metrics.capHeight()));
 }
 
 bool Tab::hitButton(const QPoint& pos) const { return Shape::capsule(rect()).contains(pos); }

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace screens_test;
 
 namespace {
@@ -64,6 +66,30 @@ QColor blend(const QColor& under, const QColor& over, qreal opacity) {
 }
 
 QString name(const QColor& c) { return c.name(); }
+
+// Whether any pixel of the widget is the brand colour, as a focus mark is.
+bool showsBrand(QWidget& widget) {
+    const QImage image = shot(widget);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (nearly(image.pixelColor(x, y), Palette::brand())) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// WCAG's contrast ratio of two opaque colours.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 }  // namespace
 
@@ -245,15 +271,78 @@ TEST(Buttons, ShowTheBrandRingOnlyWhenTheKeyboardBroughtTheFocus) {
         QAbstractButton* button = make(stage);
         stage.window.activateWindow();
         waitFor([&] { return stage.window.isActiveWindow(); });
-        const QPoint topMiddle(button->width() / 2, 1);
         button->setFocus(Qt::MouseFocusReason);
         EXPECT_TRUE(button->hasFocus());
-        EXPECT_FALSE(nearly(pixel(*button, topMiddle), Palette::brand()));
+        EXPECT_FALSE(showsBrand(*button));
         button->clearFocus();
         QTest::keyClick(&stage.window, Qt::Key_Tab);
         EXPECT_TRUE(button->hasFocus());
-        EXPECT_PRED2(nearly, pixel(*button, topMiddle), Palette::brand());
+        EXPECT_TRUE(showsBrand(*button));
     }
+}
+
+TEST(Buttons, TheFocusRingStandsOutThreeToOneFromThePageAndFromEveryFace) {
+    struct Case {
+        const char* what;
+        Pill::Kind kind;
+        bool over;
+    };
+    for (const Case& c : {Case{"main", Pill::Kind::main, false}, Case{"main under the pointer", Pill::Kind::main, true},
+                          Case{"secondary", Pill::Kind::secondary, false},
+                          Case{"secondary under the pointer", Pill::Kind::secondary, true}}) {
+        SCOPED_TRACE(c.what);
+        // On the window's canvas and on a white panel alike.
+        for (const QColor& page : {Palette::canvas(), QColor(Qt::white)}) {
+            Stage stage;
+            QPalette colours = stage.window.palette();
+            colours.setColor(QPalette::Window, page);
+            stage.window.setPalette(colours);
+            stage.row->setContentsMargins(10, 10, 10, 10);
+            auto* pill = stage.hold(new Pill("Choose files", c.kind));
+            stage.window.activateWindow();
+            waitFor([&] { return stage.window.isActiveWindow(); });
+            QTest::keyClick(&stage.window, Qt::Key_Tab);
+            ASSERT_TRUE(pill->hasFocus());
+            if (c.over) {
+                QTest::mouseMove(pill, pill->rect().center());
+                waitFor([&] { return pill->hover() == 1; });
+            }
+            // Down the middle of the capsule's straight top edge: the page, the ring, the face.
+            const QImage image = stage.window.grab().toImage();
+            const int x = pill->geometry().center().x();
+            const int top = pill->geometry().top();
+            const QColor face = image.pixelColor(x, top + 8);
+            const QColor outer = image.pixelColor(x, top);
+            int y = top;
+            while (y < top + 8 && !nearly(image.pixelColor(x, y + 1), face)) {
+                ++y;
+            }
+            const QColor inner = image.pixelColor(x, y);
+            EXPECT_GE(contrast(outer, page), 3) << name(outer).toStdString();
+            EXPECT_GE(contrast(inner, face), 3) << name(inner).toStdString() << " on " << name(face).toStdString();
+        }
+    }
+}
+
+TEST(Tabs, AFocusedTabThatIsNotSelectedGetsNoCapsuleOfItsOwn) {
+    Stage stage;
+    auto* tabs = stage.hold(new Tabs);
+    Tab* check = tabs->add("Check");
+    Tab* seal = tabs->add("Seal");
+    check->setChecked(true);
+    stage.window.activateWindow();
+    waitFor([&] { return stage.window.isActiveWindow(); });
+    QTest::keyClick(&stage.window, Qt::Key_Tab);
+    QTest::keyClick(&stage.window, Qt::Key_Tab);
+    ASSERT_TRUE(seal->hasFocus());
+    EXPECT_TRUE(showsBrand(*seal));
+    // Its edge and its middle are the control's soft fill, as for any other unselected tab.
+    const QPoint sealAt = seal->geometry().topLeft();
+    for (const QPoint at : {QPoint(seal->width() / 2, 1), QPoint(2, seal->height() / 2), QPoint(6, 6)}) {
+        EXPECT_PRED2(nearly, pixel(*tabs, sealAt + at), Palette::soft()) << at.x() << "," << at.y();
+    }
+    EXPECT_PRED2(nearly, pixel(*tabs, check->geometry().topLeft() + QPoint(check->width() / 2, 1)),
+                 QColor(Qt::white));
 }
 
 TEST(Field, OutlineTurnsBrandTwoWideWithFocusAndBack) {
