@@ -11,8 +11,12 @@
 #include "kit/text.h"
 #include "model.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
+#include <QHelpEvent>
 #include <QHBoxLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -23,12 +27,16 @@ constexpr int cardHeight = 72;
 constexpr qreal cardRadius = 22;
 constexpr int openMs = 180;
 
+constexpr int wordsInset = 20;
+
 QString secondLine(const Answer& answer) {
     if (answer.status == "NO_SEAL" && answer.content) {
         return answer.reason + " " + answer.content->headline;
     }
     return answer.reason;
 }
+
+QString folderOf(const QString& path) { return QFileInfo(path).path(); }
 
 }  // namespace
 
@@ -71,6 +79,8 @@ Row::Row(Model& m, const Answer& answer, QWidget* parent)
         setOpen(!open_);
         emit toggled(open_);
     });
+    // Its words are worked out when asked for: which folders the check holds is known then.
+    card_->installEventFilter(this);
 
     motion_->setDuration(openMs);
     motion_->setEasingCurve(Motion::easeOut());
@@ -117,11 +127,59 @@ void Row::setAnswer(const Answer& answer, bool open) {
     }
 }
 
+bool Row::reasonCut() const {
+    const QString shown = line_->shown();
+    // Cut after the whole reason, only the content's headline is missing, and that is shown below.
+    return shown != line_->text() && !(shown.size() > answer_.reason.size() && shown.startsWith(answer_.reason));
+}
+
+std::optional<QString> Row::folder() const {
+    const auto* answers = std::get_if<checking::Answers>(&m_.checking());
+    if (!answers) {
+        return std::nullopt;
+    }
+    const QString mine = folderOf(answer_.file);
+    for (const Answer& other : answers->answers) {
+        if (folderOf(other.file) != mine) {
+            return "In " + QDir::toNativeSeparators(mine);
+        }
+    }
+    return std::nullopt;
+}
+
+QString Row::tip() const {
+    QStringList lines{secondLine(answer_)};
+    if (const std::optional<QString> where = folder()) {
+        lines.append(*where);
+    }
+    return lines.join('\n');
+}
+
+bool Row::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == card_ && event->type() == QEvent::ToolTip) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip(), card_);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QWidget* Row::makeBelow() {
     auto* below = new QWidget;
     auto* stack = new QVBoxLayout(below);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
+    // What the card could not say: the reason it cut short, and, among several folders, where
+    // the file is, for files of the same name.
+    QStringList said;
+    if (reasonCut()) {
+        said.append(answer_.reason);
+    }
+    if (const std::optional<QString> where = folder()) {
+        said.append(*where);
+    }
+    for (const QString& words : said) {
+        addPadded(stack, new Words(words), {wordsInset, 0, wordsInset, 0});
+    }
     stack->addWidget(new Why(answer_));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(4);

@@ -2,7 +2,10 @@
 
 #include "records.h"
 
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class Card;
 class Chevron;
@@ -33,9 +36,19 @@ public:
     // The explanation and buttons while open, else nothing.
     QWidget* below() const { return below_; }
 
+    // Whether the second line had to cut the reason short.
+    bool reasonCut() const;
+    // Where the file is, when the check holds files of several folders.
+    std::optional<QString> folder() const;
+    // The card's tooltip: the whole second line, and the folder as in `folder`.
+    QString tip() const;
+
 signals:
     // The card was pressed: the row opens or closes.
     void toggled(bool open);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setOpen(bool open);

@@ -1,5 +1,6 @@
 #include "focus.h"
 
+#include <QLayout>
 #include <QWidget>
 
 namespace Focus {
@@ -14,14 +15,25 @@ bool within(const QWidget& area) {
 }
 
 void toFirst(QWidget& area) {
-    // The page's parts in the order they were made, as the window's Tab key takes them.
+    // The control that comes first on the page as it reads, top to bottom and left to right.
+    // The order the parts were made in is no guide: a long list shows its rows on pooled
+    // widgets, in any order.
+    if (area.layout()) {
+        area.layout()->activate();
+    }
+    QWidget* first = nullptr;
+    QPoint firstAt;
     for (QWidget* child : area.findChildren<QWidget*>()) {
-        if (takes(*child)) {
-            child->setFocus(Qt::OtherFocusReason);
-            return;
+        if (!takes(*child)) {
+            continue;
+        }
+        const QPoint at = child->mapTo(&area, QPoint());
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+            first = child;
+            firstAt = at;
         }
     }
-    area.setFocus(Qt::OtherFocusReason);
+    (first ? first : &area)->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace Focus

@@ -318,9 +318,13 @@ struct LongCheck {
 };
 
 // The rows that exist are a run of the list in its order, each in its own place, and together
-// they cover all of the view the list takes.
+// they cover all of the view the list takes. A row out of view that holds the keyboard focus
+// stays as well.
 void expectRowsInOrder(const ScrolledPage& page, const QStringList& paths) {
-    const QList<Row*> rows = page.check->rows();
+    QList<Row*> rows = page.check->rows();
+    rows.removeIf([&](const Row* row) {
+        return row->isAncestorOf(QApplication::focusWidget()) && page.inView(row).isEmpty();
+    });
     ASSERT_FALSE(rows.isEmpty());
     const qsizetype first = paths.indexOf(rows.first()->answer().file);
     LazyColumn* list = page.check->list();
@@ -437,7 +441,7 @@ TEST(CheckPage, TabMovesFromRowToRowBringingEachIntoViewAndThenToTheButton) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget()->property("text").toString(), "Open the file");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget()->property("text").toString(), "Show in Finder");
+    EXPECT_EQ(QApplication::focusWidget()->property("text").toString(), "Show in folder");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), last->card());
 }

@@ -14,7 +14,10 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,74 @@ TEST(Row, ShortensItsNameInTheMiddleAndItsLineAtTheEnd) {
     EXPECT_EQ(row.chevron()->geometry().right() + 1, 576 - 20);
 }
 
+// The tooltip the card shows when the pointer rests on it.
+QString tipOf(Row& row) {
+    QHelpEvent rest(QEvent::ToolTip, QPoint(100, 36), row.card()->mapToGlobal(QPoint(100, 36)));
+    QCoreApplication::sendEvent(row.card(), &rest);
+    const QString tip = QToolTip::text();
+    QToolTip::hideText();
+    return tip;
+}
+
+// Opens the row and gives the texts its explanation begins with, before the facts.
+QStringList openedTexts(Row& row) {
+    row.card()->click();
+    waitFor([&] { return row.below() && row.below()->graphicsEffect() == nullptr; });
+    return texts(*row.below());
+}
+
+TEST(Row, AReasonCutShortIsWholeInTheTooltipAndFirstInTheExplanation) {
+    FakeDesktop desktop;
+    Model m(desktop);
+    Answer longOne = changed;
+    longOne.reason = "It was changed after sealing, " + QString("and this sentence is far too long to fit, ").repeated(4);
+    longOne.facts = Rows{{"Sealed by", "Legal"}};
+    Answer noSeal = unsealed;
+    noSeal.content = comparison();
+    noSeal.content->headline = "It shows " + QString("the same pages as a sealed file, ").repeated(5);
+    const struct {
+        const char* what;
+        Answer answer;
+        QStringList begins;
+    } table[] = {
+        {"cut reason", longOne, {longOne.reason, "Sealed by", "Legal"}},
+        {"whole reason, cut headline", noSeal, {noSeal.content->headline}},
+        {"nothing cut", verified, {}},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.what);
+        Row row(m, c.answer);
+        showAt(row, 576);
+        EXPECT_EQ(tipOf(row), row.line()->text());
+        EXPECT_EQ(openedTexts(row).mid(0, c.begins.size()), c.begins);
+    }
+}
+
+TEST(Row, AmongSeveralFoldersTheOpenRowAndTheTooltipNameTheFolder) {
+    FakeDesktop desktop;
+    Model m(desktop);
+    const QList<QByteArray> lines = {files({"/h/trip/photo1.sealed.jpg", "/h/party/photo1.sealed.jpg"}),
+                                     good("/h/trip/photo1.sealed.jpg"), good("/h/party/photo1.sealed.jpg"),
+                                     done("2 files checked")};
+    check(m, {"/h/trip", "/h/party"}, lines);
+    const auto& answers = std::get<checking::Answers>(m.checking()).answers;
+    for (const Answer& answer : answers) {
+        Row row(m, answer);
+        showAt(row, 576);
+        const QString folder = "In " + answer.file.section('/', 0, -2);
+        EXPECT_EQ(tipOf(row), answer.reason + "\n" + folder);
+        EXPECT_EQ(openedTexts(row).value(0), folder);
+    }
+
+    // Files of one folder need no folder.
+    check(m, {"/h/trip"},
+          {files({"/h/trip/a.jpg", "/h/trip/b.jpg"}), good("/h/trip/a.jpg"), good("/h/trip/b.jpg"), done("2 files")});
+    Row row(m, std::get<checking::Answers>(m.checking()).answers.first());
+    showAt(row, 576);
+    EXPECT_EQ(tipOf(row), row.answer().reason);
+    EXPECT_TRUE(openedTexts(row).isEmpty());
+}
+
 TEST(Row, AddsTheComparisonsHeadlineOnlyForAFileWithoutASeal) {
     FakeDesktop desktop;
     Model m(desktop);
@@ -234,7 +305,7 @@ TEST(Row, OpensAndClosesItsExplanationByMouseAndByItsAccessibleAction) {
     EXPECT_EQ(row.findChildren<Why*>().size(), 1);
     EXPECT_EQ(shown<Quiet>(*row.below())[0]->text(), "Show details");
 
-    // A file that is not good offers only "Show in Finder".
+    // A file that is not good offers only "Show in folder".
     Row bad(m, changed);
     showAt(bad, 576);
     bad.card()->click();

@@ -406,7 +406,7 @@ TEST(Words, LetPeopleSelectAWordOrAllOfItAndCopyIt) {
 }
 
 TEST(Text, TellsAssistiveTechnologiesWhatItSaysAndWhetherItIsAHeading) {
-    Heading heading("Checking", "The file is read on this Mac and goes nowhere.");
+    Heading heading("Checking", "The file is read on this computer and goes nowhere.");
     showAt(heading, 500);
     QAccessibleInterface* title = QAccessible::queryAccessibleInterface(heading.title());
     ASSERT_NE(title, nullptr);
@@ -414,7 +414,7 @@ TEST(Text, TellsAssistiveTechnologiesWhatItSaysAndWhetherItIsAHeading) {
     EXPECT_EQ(title->text(QAccessible::Name), "Checking");
     QAccessibleInterface* lead = QAccessible::queryAccessibleInterface(heading.lead());
     EXPECT_EQ(lead->role(), QAccessible::StaticText);
-    EXPECT_EQ(lead->text(QAccessible::Name), "The file is read on this Mac and goes nowhere.");
+    EXPECT_EQ(lead->text(QAccessible::Name), "The file is read on this computer and goes nowhere.");
 }
 
 TEST(Trouble2, ShowsItsWordsInBadOnBadSoft) {

@@ -363,7 +363,7 @@ TEST_F(SealTest, DoneHasCardsOnlyForTheRecordsInViewInTheirOrder) {
         const qsizetype first = texts.indexOf(QRegularExpression(R"(^(sealed )?\d{5}\.pdf$)"));
         ASSERT_GE(first, 0);
         const qsizetype from = texts[first].right(9).left(5).toInt();
-        for (qsizetype at = first, i = from; at + 1 < texts.size() && texts[at] != "Show in Finder"; at += 2, ++i) {
+        for (qsizetype at = first, i = from; at + 1 < texts.size() && texts[at] != "Show in folder"; at += 2, ++i) {
             if (!texts[at].endsWith(".pdf")) {
                 break;
             }
