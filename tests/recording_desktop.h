@@ -10,6 +10,6 @@ struct RecordingDesktop final : Desktop {
     QStringList shown;
 
     void openFile(const QString& path) override { opened << path; }
-    void showFile(const QString& path) override { shown << path; }
+    void showFile(const QString& path, std::function<void()>) override { shown << path; }
     std::optional<QList<QUrl>> chooseFiles(bool, const QString&) override { return std::nullopt; }
 };

@@ -37,7 +37,9 @@ template <class T>
 Call started(QObject* receiver, Done<T> done, std::function<Result<T>(const Call&, const Relay&)> work) {
     const Call call(std::make_shared<Call::State>());
     const Relay relay(receiver);
-    std::thread([call, relay, done = std::move(done), work = std::move(work)]() mutable {
+    // Counted from here, on the caller's thread, so that a window closing now waits for it.
+    auto counted = std::make_unique<Process::Counted>();
+    std::thread([call, relay, done = std::move(done), work = std::move(work), counted = std::move(counted)]() mutable {
         // A bad engine can ask for more room than there is (a file list of millions of names);
         // that fails its call, not the application.
         Result<T> result = Broken{QStringLiteral("the call stopped on an exception")};
@@ -52,20 +54,21 @@ Call started(QObject* receiver, Done<T> done, std::function<Result<T>(const Call
                 done(std::move(result));
             }
         });
+        counted.reset();
     }).detach();
     return call;
 }
 
 template <class R>
-Call single(const QStringList& arguments, QObject* receiver, Done<R> done) {
+Call single(const QStringList& arguments, Work work, QObject* receiver, Done<R> done) {
     return started<R>(receiver, std::move(done),
-                      [arguments](const Call& call, const Relay&) { return one<R>(call, arguments); });
+                      [arguments, work](const Call& call, const Relay&) { return one<R>(call, arguments, work); });
 }
 
 Result<Checked> checked(const Call& call, const Relay& relay, const QStringList& files, const Progress& progress) {
     CheckRun run(call, relay, progress);
     const std::optional<Failure> failure =
-        ask(call, {QStringLiteral("check")}, files, [&run](const Output& output) { return run.handle(output); });
+        ask(call, {QStringLiteral("check")}, files, Work::reads, [&run](const Output& output) { return run.handle(output); });
     return run.result(failure);
 }
 
@@ -80,7 +83,7 @@ Sealed notSealed(const QString& path) {
 
 Result<QList<Sealed>> sealed(const Call& call, const QStringList& arguments, const QStringList& files) {
     QList<Sealed> results;
-    const std::optional<Failure> failure = ask(call, arguments, files, [&](const Output& output) {
+    const std::optional<Failure> failure = ask(call, arguments, files, Work::writes, [&](const Output& output) {
         if (std::optional<Sealed> record = fromObject<Sealed>(output.object)) {
             results.append(std::move(*record));
         }
@@ -119,22 +122,23 @@ const Trouble& nothing() {
 }
 
 Call state(QObject* receiver, Done<Desk> done) {
-    return single<Desk>({QStringLiteral("state")}, receiver, std::move(done));
+    return single<Desk>({QStringLiteral("state")}, Work::reads, receiver, std::move(done));
 }
 
 Call practice(bool on, QObject* receiver, Done<Desk> done) {
-    return single<Desk>({on ? QStringLiteral("practice") : QStringLiteral("stop-practice")}, receiver,
-                        std::move(done));
+    return single<Desk>({on ? QStringLiteral("practice") : QStringLiteral("stop-practice")}, Work::writes,
+                        receiver, std::move(done));
 }
 
 Call plan(const QString& line, QObject* receiver, Done<Plan> done) {
-    return single<Plan>({QStringLiteral("read-line"), QStringLiteral("--line"), line}, receiver, std::move(done));
+    return single<Plan>({QStringLiteral("read-line"), QStringLiteral("--line"), line}, Work::reads, receiver,
+                        std::move(done));
 }
 
 Call join(const QString& line, const QString& department, QObject* receiver, Done<Desk> done) {
     return single<Desk>(
         {QStringLiteral("join"), QStringLiteral("--line"), line, QStringLiteral("--department"), department},
-        receiver, std::move(done));
+        Work::writes, receiver, std::move(done));
 }
 
 Call check(const QStringList& files, Progress progress, QObject* receiver, Done<Checked> done) {
@@ -156,8 +160,8 @@ Call seal(const QStringList& files, const std::optional<QString>& what, const QS
     });
 }
 
-void terminateAll() {
-    Process::terminateAll();
+void close(std::function<void()> idle) {
+    Process::close(std::move(idle));
 }
 
 }  // namespace Core

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
+
 namespace Core {
 
-// Terminates every engine that is still running, and every engine started later, for when the
-// application quits: no engine is left behind once the window has closed. Returns when they have
-// ended; one that ignores SIGTERM is killed after a short grace. Safe from any thread.
-void terminateAll();
+// For when the window has gone, so that nothing is lost and nothing is left behind: every engine
+// that only reads (a check, a load, a plan) is terminated, and no such engine starts any more;
+// every engine that writes (a seal, a join, a practice change) runs to its end. `idle` is called
+// once, on whichever thread gets there, when no call is left and every engine has ended; from
+// then on no engine starts. Returns at once; safe from any thread.
+void close(std::function<void()> idle);
 
 }  // namespace Core

@@ -9,9 +9,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -22,14 +22,24 @@ constexpr int pipeSize = 1024 * 1024;
 // How long a terminated engine has to end on its own before it is killed. Ours ends at once.
 constexpr auto grace = std::chrono::seconds(2);
 
-// The engines that have not been reaped yet, and whether the application is closing, when an
-// engine that a worker thread starts late must end at once. Never destroyed, since worker
-// threads may still use it while the application exits.
+// The engines that have not been reaped yet, the calls under way, and whether the application is
+// closing. Never destroyed, since worker threads may still use it while the application exits.
 struct Registry {
     std::mutex mutex;
-    std::condition_variable reaped;
     std::unordered_set<Process*> live;
+    int calls = 0;
     bool closing = false;
+    // Set while closing, until nothing is left; then the application may end.
+    std::function<void()> idle;
+    bool closed = false;
+
+    // Under the lock: tells the closing application, once, that nothing is left.
+    void settle() {
+        if (closing && !closed && calls == 0 && live.empty()) {
+            closed = true;
+            std::exchange(idle, nullptr)();
+        }
+    }
 };
 
 Registry& registry() {
@@ -81,7 +91,18 @@ std::optional<Pipe> Pipe::open(int flags) {
     return Pipe{Fd(ends[0]), Fd(ends[1])};
 }
 
-std::optional<Process::Started> Process::start(const QString& program, const QStringList& arguments) {
+Process::Counted::Counted() {
+    std::lock_guard lock(registry().mutex);
+    ++registry().calls;
+}
+
+Process::Counted::~Counted() {
+    std::lock_guard lock(registry().mutex);
+    --registry().calls;
+    registry().settle();
+}
+
+std::optional<Process::Started> Process::start(const QString& program, const QStringList& arguments, Work work) {
     std::optional<Pipe> output = Pipe::open();
     if (!output) {
         return std::nullopt;
@@ -102,40 +123,39 @@ std::optional<Process::Started> Process::start(const QString& program, const QSt
     argv.push_back(nullptr);
 
     const SpawnSettings settings(output->write.get());
-    pid_t pid = 0;
-    if (posix_spawn(&pid, path.constData(), settings.actions(), settings.attributes(), argv.data(), environ) != 0) {
-        return std::nullopt;
+    std::shared_ptr<Process> process;
+    {
+        // Started and listed in one step, so that closing sees every engine there is.
+        std::lock_guard lock(registry().mutex);
+        if (registry().closed || (registry().closing && work == Work::reads)) {
+            return std::nullopt;
+        }
+        pid_t pid = 0;
+        if (posix_spawn(&pid, path.constData(), settings.actions(), settings.attributes(), argv.data(), environ) != 0) {
+            return std::nullopt;
+        }
+        process = std::make_shared<Process>(pid, work);
+        registry().live.insert(process.get());
     }
     output->write.close();
-
-    auto process = std::make_shared<Process>(pid);
-    {
-        std::lock_guard lock(registry().mutex);
-        registry().live.insert(process.get());
-        if (registry().closing) {
-            process->terminate();
-        }
-    }
     std::thread([process] { process->reap(); }).detach();
     return Started{process, std::move(output->read)};
 }
 
-void Process::terminateAll() {
+void Process::close(std::function<void()> idle) {
     Registry& engines = registry();
-    std::unique_lock lock(engines.mutex);
+    std::lock_guard lock(engines.mutex);
+    if (engines.closing) {
+        return;
+    }
     engines.closing = true;
+    engines.idle = std::move(idle);
     for (Process* process : engines.live) {
-        process->terminate();
-    }
-    // The application is about to exit and takes the grace timers with it, so it waits here.
-    const auto allReaped = [&engines] { return engines.live.empty(); };
-    if (!engines.reaped.wait_for(lock, grace, allReaped)) {
-        for (Process* process : engines.live) {
-            process->kill();
+        if (process->work_ == Work::reads) {
+            process->terminate();
         }
-        // SIGKILL is not refused, but a busy machine may take a moment to deliver it.
-        engines.reaped.wait_for(lock, 2 * grace, allReaped);
     }
+    engines.settle();
 }
 
 void Process::terminate() {
@@ -171,5 +191,5 @@ void Process::reap() {
     }
     std::lock_guard lock(registry().mutex);
     registry().live.erase(this);
-    registry().reaped.notify_all();
+    registry().settle();
 }

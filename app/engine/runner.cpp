@@ -57,7 +57,7 @@ std::optional<Failure> read(const Call& call, int output, int wake, const Each& 
 
 }  // namespace
 
-std::optional<Failure> ask(const Call& call, const QStringList& arguments, const QStringList& files,
+std::optional<Failure> ask(const Call& call, const QStringList& arguments, const QStringList& files, Work work,
                            const Each& each) {
     QStringList all{QStringLiteral("window")};
     all += arguments;
@@ -70,7 +70,7 @@ std::optional<Failure> ask(const Call& call, const QStringList& arguments, const
     if (!wake) {
         return nothing();
     }
-    std::optional<Process::Started> started = Process::start(program(), all);
+    std::optional<Process::Started> started = Process::start(program(), all, work);
     if (!started) {
         return nothing();
     }

@@ -4,6 +4,7 @@
 #include "core.h"
 #include "decoding.h"
 #include "failure.h"
+#include "process.h"
 #include "records.h"
 
 #include <QByteArrayView>
@@ -24,17 +25,19 @@ struct Output {
 // Handles one line; a failure ends the command with it.
 using Each = std::function<std::optional<Failure>(const Output& output)>;
 
+using Work = Process::Work;
+
 // Runs the engine once with "window", `arguments` and, when there are files, "--" and the files,
 // and hands every accepted line to `each`, in order, one at a time. Nothing when the output
 // ended well; the failure otherwise. The engine is terminated on every way out.
-std::optional<Failure> ask(const Call& call, const QStringList& arguments, const QStringList& files,
+std::optional<Failure> ask(const Call& call, const QStringList& arguments, const QStringList& files, Work work,
                            const Each& each);
 
 // Runs `ask` without files; the record the output ended with, which must be an `R`.
 template <class R>
-Result<R> one(const Call& call, const QStringList& arguments) {
+Result<R> one(const Call& call, const QStringList& arguments, Work work) {
     std::optional<R> last;
-    const std::optional<Failure> failure = ask(call, arguments, {}, [&](const Output& output) {
+    const std::optional<Failure> failure = ask(call, arguments, {}, work, [&](const Output& output) {
         last = fromObject<R>(output.object);
         return std::optional<Failure>();
     });

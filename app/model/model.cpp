@@ -200,8 +200,12 @@ void Model::join(const QString& line, const QString& department,
     });
 }
 
-void Model::show(const QString& path) {
-    desktop_.showFile(path);
+void Model::show(const QString& path, std::function<void(const QString& words)> failed) {
+    desktop_.showFile(path, [failed = std::move(failed)] {
+        if (failed) {
+            failed(QStringLiteral("No file manager answered, and the folder could not be opened either."));
+        }
+    });
 }
 
 void Model::choose() {

@@ -85,7 +85,8 @@ public:
     void practice(bool on);
     void join(const QString& line, const QString& department,
               std::function<void(std::optional<QString>)> finished);
-    void show(const QString& path);
+    // `failed` gets a sentence, perhaps later, when the folder could not be shown at all.
+    void show(const QString& path, std::function<void(const QString& words)> failed = {});
     void choose();
 
 signals:

@@ -102,7 +102,7 @@ void check(benchmark::State& state) {
 template <class Each>
 qsizetype readLines(Each each) {
     std::optional<Process::Started> started =
-        Process::start(Core::program(), {"window", "check", "--", "/Users/ann/Documents/Leases"});
+        Process::start(Core::program(), {"window", "check", "--", "/Users/ann/Documents/Leases"}, Process::Work::reads);
     FILE* output = fdopen(::dup(started->output.get()), "r");
     char* line = nullptr;
     size_t size = 0;

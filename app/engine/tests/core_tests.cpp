@@ -1,6 +1,5 @@
 #include "call_state.h"
 #include "core.h"
-#include "engines.h"
 #include "fake_engine.h"
 #include "runner.h"
 
@@ -221,7 +220,7 @@ TEST(Engines, AreTerminatedWhenALineHandlerThrows) {
     fake::stalls({desk});
     const Call call(std::make_shared<Call::State>());
     const Core::Each throws = [](const Core::Output&) -> std::optional<Failure> { throw std::runtime_error("full"); };
-    EXPECT_THROW(Core::ask(call, {"state"}, {}, throws), std::runtime_error);
+    EXPECT_THROW(Core::ask(call, {"state"}, {}, Core::Work::reads, throws), std::runtime_error);
     const qint64 engine = fake::pid();
     EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
     // Its cancellation handler went with it: cancelling now touches no pipe of the ended call.
@@ -338,22 +337,6 @@ TEST(Cancel, KillsAnEngineThatIgnoresTermination) {
     pending->call.cancel();
     EXPECT_TRUE(isCancelled(pending->wait().failure()));
     EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
-}
-
-// Last of all, since nothing can be started once the application is closing.
-TEST(Calls, TerminateAllEndsEveryRunningEngineBeforeItReturns) {
-    fake::stalls();
-    auto willing = pendingState();
-    const qint64 first = startedEngine();
-    fake::ignoresTermination();
-    auto deaf = pendingState();
-    const qint64 second = startedEngine();
-    ASSERT_TRUE(fake::ignoresSigterm(second));
-    Core::terminateAll();
-    EXPECT_TRUE(fake::gone(first));
-    EXPECT_TRUE(fake::gone(second));
-    EXPECT_EQ(words(willing->wait()), Core::nothing().words);
-    EXPECT_EQ(words(deaf->wait()), Core::nothing().words);
 }
 
 }  // namespace

@@ -139,6 +139,25 @@ void printsForever(const QByteArray& line) {
     writeScript("exec yes " + quoted(QString::fromUtf8(line)) + "\n");
 }
 
+void waitsFor(const QString& path, const QList<QByteArray>& lines) {
+    QDir().mkpath(helpers());
+    const QString output = freshOutputPath();
+    write(output, joined(lines), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeScript("while [ ! -e " + quoted(path) + " ]; do sleep 0.05; done\nexec cat " + quoted(output) + "\n");
+}
+
+void sealsSlowly() {
+    writeScript(R"(while [ "$#" -gt 0 ] && [ "$1" != "--" ]; do shift; done
+shift
+for file; do
+  cat "$file" > "$file.sealed"
+  sleep 0.2
+  echo sealed >> "$file.sealed"
+  printf '{"file":"%s","name":"%s","ok":true,"out":"%s.sealed"}\n' "$file" "${file##*/}" "$file"
+done
+)");
+}
+
 void exitsAtOnce() {
     writeScript("exit 0\n");
 }

@@ -78,6 +78,12 @@ void printsHugeLine(qint64 bytes);
 void printsEndlessLine();
 // Prints `line` and a line feed again and again, without end.
 void printsForever(const QByteArray& line);
+// Waits until `path` exists, then prints each line followed by a line feed and exits.
+void waitsFor(const QString& path, const QList<QByteArray>& lines);
+// Seals like a plain engine that writes in place: for each file after "--", writes a copy of it
+// at `<file>.sealed`, pauses, adds the line "sealed" to the copy and prints the copy's Sealed
+// record. A copy cut short lacks the last line.
+void sealsSlowly();
 // Exits at once, printing nothing.
 void exitsAtOnce();
 // A file in the engine's place that cannot be executed.

@@ -10,17 +10,19 @@
 
 namespace {
 
-void openFolderOf(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+void openFolderOf(const QString& path, const std::function<void()>& failed) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())) && failed) {
+        failed();
+    }
 }
 
 }  // namespace
 
 // Linux: the file managers' shared D-Bus interface.
-void showInFileManager(const QString& path) {
+void showInFileManager(const QString& path, std::function<void()> failed) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolderOf(path);
+        openFolderOf(path, failed);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -29,9 +31,9 @@ void showInFileManager(const QString& path) {
     call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
     // Asked without waiting, so a slow file manager never holds up the window.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path](QDBusPendingCallWatcher* done) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path, failed = std::move(failed)](QDBusPendingCallWatcher* done) {
         if (QDBusPendingReply<>(*done).isError()) {
-            openFolderOf(path);
+            openFolderOf(path, failed);
         }
         done->deleteLater();
     });

@@ -72,6 +72,10 @@ SingleInstance::Launch SingleInstance::start(const QStringList& paths, const QSt
     return Launch::first;
 }
 
+void SingleInstance::stop() {
+    server_.close();
+}
+
 void SingleInstance::accepted() {
     while (QLocalSocket* peer = server_.nextPendingConnection()) {
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);

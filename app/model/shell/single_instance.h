@@ -23,6 +23,9 @@ public:
     // Called once, early. `paths` are absolute; `token` is the launcher's activation token.
     Launch start(const QStringList& paths, const QString& token);
 
+    // Stops listening: a later launch becomes the running Tolvane itself.
+    void stop();
+
     // Where the channel lives for this user, or nothing when there is no private place for it.
     static QString channelPath();
 

@@ -10,8 +10,8 @@ void SystemDesktop::openFile(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void SystemDesktop::showFile(const QString& path) {
-    showInFileManager(path);
+void SystemDesktop::showFile(const QString& path, std::function<void()> failed) {
+    showInFileManager(path, std::move(failed));
 }
 
 std::optional<QList<QUrl>> SystemDesktop::chooseFiles(bool folders, const QString& confirm) {

@@ -6,6 +6,6 @@
 class SystemDesktop final : public Desktop {
 public:
     void openFile(const QString& path) override;
-    void showFile(const QString& path) override;
+    void showFile(const QString& path, std::function<void()> failed) override;
     std::optional<QList<QUrl>> chooseFiles(bool folders, const QString& confirm) override;
 };

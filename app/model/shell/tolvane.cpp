@@ -35,8 +35,16 @@ Tolvane::Tolvane(int& argc, char** argv) : QApplication(argc, argv) {
     // Tolvane has a light look only: Fusion with its own light palette, not the desktop's.
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     setPalette(style()->standardPalette());
-    // No engine outlives the application.
-    connect(this, &QCoreApplication::aboutToQuit, [] { Core::terminateAll(); });
+    // The window closing does not end the application at once: a seal still under way would
+    // lose what it has not written yet.
+    setQuitOnLastWindowClosed(false);
+    connect(this, &QGuiApplication::lastWindowClosed, this, &Tolvane::leave);
+}
+
+void Tolvane::leave() {
+    emit leaving();
+    // Called from a worker thread, so the quit is posted to this one; nothing here waits.
+    Core::close([this] { QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection); });
 }
 
 int Tolvane::run(int argc, char** argv, const Content& content) {
@@ -55,6 +63,8 @@ int Tolvane::run(int argc, char** argv, const Content& content) {
     }
 
     Delegate::opened(urls);
+    // A launch from now on starts a Tolvane of its own instead of handing its files to one leaving.
+    connect(&application, &Tolvane::leaving, &instance, &SingleInstance::stop);
     Window window(content(Delegate::model()));
     connect(&instance, &SingleInstance::received, &window, [&window](const QStringList& paths, const QString& token) {
         window.bringToFront(token);

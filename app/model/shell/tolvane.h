@@ -8,7 +8,9 @@
 class Model;
 
 // The application: the light look whatever the desktop's theme, one Tolvane per user, the one
-// window around the content it is given, and no engine left running once it quits.
+// window around the content it is given. Closing the window stops what only reads; the
+// application ends once what writes (a seal, a join, a practice change) has ended, and leaves
+// no engine behind.
 class Tolvane final : public QApplication {
     Q_OBJECT
 
@@ -20,4 +22,11 @@ public:
 
     // The whole program: returns its exit status.
     static int run(int argc, char** argv, const Content& content);
+
+signals:
+    // The window has gone: from now on the application only finishes what writes.
+    void leaving();
+
+private:
+    void leave();
 };

@@ -1,7 +1,6 @@
 #include "window.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QVBoxLayout>
@@ -28,7 +27,8 @@ Window::Window(QWidget* content) {
         quitKeys = {QKeySequence(Qt::CTRL | Qt::Key_Q)};
     }
     quit->setShortcuts(quitKeys);
-    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Quitting is closing the one window, so that it ends the way closing does.
+    connect(quit, &QAction::triggered, this, &QWidget::close, Qt::QueuedConnection);
     addAction(quit);
 
     resize(760, 700);

@@ -24,7 +24,7 @@ struct FakeDesktop final : Desktop {
     std::optional<QList<QUrl>> answer;
 
     void openFile(const QString& path) override { opened << path; }
-    void showFile(const QString& path) override { shown << path; }
+    void showFile(const QString& path, std::function<void()>) override { shown << path; }
     std::optional<QList<QUrl>> chooseFiles(bool folders, const QString& confirm) override {
         panels.append({folders, confirm});
         return answer;

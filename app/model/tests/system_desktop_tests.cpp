@@ -88,7 +88,7 @@ TEST(SystemDesktop, ShowsTheFileInTheFileManagerOrElseOpensItsFolder) {
     Opened opened;
     SystemDesktop desktop;
 
-    desktop.showFile("/files/caf\u00e9 1.pdf");
+    desktop.showFile("/files/caf\u00e9 1.pdf", {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.asked.isEmpty(); }, 60'000));
     EXPECT_EQ(manager.asked.front().first, QStringList{"file:///files/caf%C3%A9%201.pdf"});
     EXPECT_EQ(manager.asked.front().second, "");
@@ -96,7 +96,7 @@ TEST(SystemDesktop, ShowsTheFileInTheFileManagerOrElseOpensItsFolder) {
     // With no file manager on the bus the folder opens; replies come in order, so by then the
     // first request would have opened a folder too had it failed.
     ASSERT_TRUE(session.unregisterService("org.freedesktop.FileManager1"));
-    desktop.showFile("/other/b.pdf");
+    desktop.showFile("/other/b.pdf", {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.urls.isEmpty(); }, 60'000));
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile("/other")});
     EXPECT_EQ(manager.asked.size(), 1);
@@ -108,7 +108,7 @@ TEST(SystemDesktop, WithoutASessionBusShowOpensTheFolder) {
         GTEST_SKIP() << "this process reached a bus in an earlier test";
     }
     Opened opened;
-    SystemDesktop().showFile("/files/a.pdf");
+    SystemDesktop().showFile("/files/a.pdf", {});
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile("/files")});
 }
 

@@ -5,12 +5,14 @@
 #include "kit/pill.h"
 #include "kit/platform_words.h"
 #include "kit/text.h"
+#include "kit/trouble2.h"
 #include "model.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-One::One(Model& m, const Answer& answer, QWidget* parent) : QWidget(parent), m_(m), answer_(answer) {
+One::One(Model& m, const Answer& answer, QWidget* parent)
+    : QWidget(parent), m_(m), answer_(answer), unshown_(Trouble2::later()) {
     auto* label = new Text(answer.label, Looks::verdict(toneOf(answer).text));
     label->setHeading(true);
     auto* lines = new QVBoxLayout;
@@ -28,7 +30,7 @@ One::One(Model& m, const Answer& answer, QWidget* parent) : QWidget(parent), m_(
         first_ = new Pill("Check another file", Pill::Kind::main);
         second_ = new Pill(PlatformWords::showFile());
         connect(first_, &Pill::clicked, this, [this] { m_.checkAnother(); });
-        connect(second_, &Pill::clicked, this, [this] { m_.show(answer_.file); });
+        connect(second_, &Pill::clicked, this, [this] { m_.show(answer_.file, unshown_->sayer()); });
     }
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -42,4 +44,5 @@ One::One(Model& m, const Answer& answer, QWidget* parent) : QWidget(parent), m_(
     stack->addLayout(lines);
     stack->addWidget(new Why(answer));
     stack->addLayout(buttons);
+    stack->addWidget(unshown_);
 }

@@ -6,6 +6,7 @@
 
 class Model;
 class Pill;
+class Trouble2;
 
 // The result of a check of exactly one file: its label, name and reason, the explanation, and
 // what to do next.
@@ -23,4 +24,6 @@ private:
     Answer answer_;
     Pill* first_;
     Pill* second_;
+    // Says so when the file's folder could not be shown.
+    Trouble2* unshown_;
 };

@@ -9,6 +9,7 @@
 #include "kit/platform_words.h"
 #include "kit/quiet.h"
 #include "kit/text.h"
+#include "kit/trouble2.h"
 #include "model.h"
 
 #include <QDir>
@@ -190,10 +191,12 @@ QWidget* Row::makeBelow() {
         buttons->addWidget(open);
     }
     auto* show = new Quiet(PlatformWords::showFile());
-    connect(show, &Quiet::clicked, this, [this] { m_.show(answer_.file); });
+    auto* unshown = Trouble2::later();
+    connect(show, &Quiet::clicked, this, [this, unshown] { m_.show(answer_.file, unshown->sayer()); });
     buttons->addWidget(show);
     buttons->addStretch();
     stack->addLayout(buttons);
+    stack->addWidget(unshown);
     return below;
 }
 

@@ -5,6 +5,7 @@
 #include "text.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,7 +20,22 @@ Trouble2::Trouble2(const QString& words, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+Trouble2* Trouble2::later() {
+    auto* box = new Trouble2(QString());
+    box->hide();
+    return box;
+}
+
 void Trouble2::setWords(const QString& words) { words_->setText(words); }
+
+std::function<void(const QString&)> Trouble2::sayer() {
+    return [box = QPointer<Trouble2>(this)](const QString& words) {
+        if (box) {
+            box->setWords(words);
+            box->show();
+        }
+    };
+}
 
 void Trouble2::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -8,6 +8,7 @@
 #include "kit/pill.h"
 #include "kit/platform_words.h"
 #include "kit/text.h"
+#include "kit/trouble2.h"
 #include "model.h"
 
 #include <QHBoxLayout>
@@ -91,9 +92,10 @@ Done::Done(Model& m, const QList<Sealed>& all, QWidget* parent) : QWidget(parent
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
+    auto* unshown = Trouble2::later();
     if (any && first->out) {
         auto* show = new Pill(PlatformWords::showFile(), Pill::Kind::main);
-        connect(show, &Pill::clicked, this, [&m, out = *first->out] { m.show(out); });
+        connect(show, &Pill::clicked, this, [&m, out = *first->out, unshown] { m.show(out, unshown->sayer()); });
         buttons->addWidget(show, 0, Qt::AlignVCenter);
     }
     auto* again = new Pill(QStringLiteral("Seal another file"), any ? Pill::Kind::secondary : Pill::Kind::main);
@@ -101,4 +103,5 @@ Done::Done(Model& m, const QList<Sealed>& all, QWidget* parent) : QWidget(parent
     buttons->addWidget(again, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
     stack->addLayout(buttons);
+    stack->addWidget(unshown);
 }

@@ -97,6 +97,22 @@ TEST(Label2, PaintsTheAnswersToneAtItsFixedSize) {
     }
 }
 
+// The tooltip the card shows when the pointer rests on it.
+QString tipOf(Row& row) {
+    QHelpEvent rest(QEvent::ToolTip, QPoint(100, 36), row.card()->mapToGlobal(QPoint(100, 36)));
+    QCoreApplication::sendEvent(row.card(), &rest);
+    const QString tip = QToolTip::text();
+    QToolTip::hideText();
+    return tip;
+}
+
+// Opens the row and gives the texts its explanation begins with, before the facts.
+QStringList openedTexts(Row& row) {
+    row.card()->click();
+    waitFor([&] { return row.below() && row.below()->graphicsEffect() == nullptr; });
+    return texts(*row.below());
+}
+
 TEST(One, ShowsTheAnswerAndOffersWhatFitsIt) {
     FakeDesktop desktop;
     Model m(desktop);
@@ -130,6 +146,19 @@ TEST(One, ShowsTheAnswerAndOffersWhatFitsIt) {
     showAt(failed, 576);
     failed.second()->click();
     EXPECT_EQ(desktop.shown, QStringList{"/h/lease.pdf"});
+    // Where no file manager answers and the folder does not open either, the page says so.
+    const QString unshown = "No file manager answered, and the folder could not be opened either.";
+    EXPECT_FALSE(texts(failed).contains(unshown));
+    desktop.showable = false;
+    failed.second()->click();
+    EXPECT_TRUE(texts(failed).contains(unshown));
+    Row row(m, changed);
+    showAt(row, 576);
+    const QStringList before = openedTexts(row);
+    EXPECT_FALSE(before.contains(unshown));
+    shown<Quiet>(*row.below()).last()->click();
+    EXPECT_EQ(texts(*row.below()), before + QStringList{unshown});
+    desktop.showable = true;
 
     // "Open the file" checks it once more and opens it while it is still good.
     One sound(m, verified);
@@ -160,22 +189,6 @@ TEST(Row, ShortensItsNameInTheMiddleAndItsLineAtTheEnd) {
     auto* label = row.findChild<Label2*>();
     EXPECT_GE(label->x() - row.name()->geometry().right() - 1, 16 + 8 + 16);
     EXPECT_EQ(row.chevron()->geometry().right() + 1, 576 - 20);
-}
-
-// The tooltip the card shows when the pointer rests on it.
-QString tipOf(Row& row) {
-    QHelpEvent rest(QEvent::ToolTip, QPoint(100, 36), row.card()->mapToGlobal(QPoint(100, 36)));
-    QCoreApplication::sendEvent(row.card(), &rest);
-    const QString tip = QToolTip::text();
-    QToolTip::hideText();
-    return tip;
-}
-
-// Opens the row and gives the texts its explanation begins with, before the facts.
-QStringList openedTexts(Row& row) {
-    row.card()->click();
-    waitFor([&] { return row.below() && row.below()->graphicsEffect() == nullptr; });
-    return texts(*row.below());
 }
 
 TEST(Row, AReasonCutShortIsWholeInTheTooltipAndFirstInTheExplanation) {

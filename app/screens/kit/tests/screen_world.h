@@ -26,7 +26,12 @@ namespace screens_test {
 class FakeDesktop final : public Desktop {
 public:
     void openFile(const QString& path) override { opened.append(path); }
-    void showFile(const QString& path) override { shown.append(path); }
+    void showFile(const QString& path, std::function<void()> failed) override {
+        shown.append(path);
+        if (!showable) {
+            failed();
+        }
+    }
     std::optional<QList<QUrl>> chooseFiles(bool folders, const QString& confirm) override {
         panels.append({folders, confirm});
         return chosen;
@@ -38,6 +43,8 @@ public:
     };
     QStringList opened;
     QStringList shown;
+    // Whether a file manager or the folder opens when a file is shown.
+    bool showable = true;
     QList<Panel> panels;
     std::optional<QList<QUrl>> chosen;
 };

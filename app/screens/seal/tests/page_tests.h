@@ -24,7 +24,7 @@ namespace pages {
 class FakeDesktop final : public Desktop {
 public:
     void openFile(const QString& path) override { opened.append(path); }
-    void showFile(const QString& path) override { shown.append(path); }
+    void showFile(const QString& path, std::function<void()>) override { shown.append(path); }
     std::optional<QList<QUrl>> chooseFiles(bool, const QString&) override { return std::nullopt; }
 
     QStringList opened;
