@@ -7,8 +7,10 @@
 #include <optional>
 
 // The open panel: several files, and folders too when asked, confirmed with the given text.
-// Qt's own dialog, the same on every desktop; its confirm button also takes selected folders,
-// while a double-click still opens a folder.
+// Qt's own dialog, the same on every desktop. With folders, the confirm button, and Enter on
+// what was selected in the list, take selected folders as they take files, and the name field
+// shows every entry that will be taken; a double-click still opens a folder, and so does a
+// folder's path typed into the name field followed by Enter.
 class OpenPanel final : public QFileDialog {
     Q_OBJECT
 
@@ -23,8 +25,14 @@ public:
 
     void accept() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    bool viewHasSelection() const;
+    // Takes what is selected and named, folders as files.
+    void take();
+    // Puts every selected entry in the name field, as Qt does for files only.
+    void nameSelection();
     void keepConfirmText();
 
     bool folders_;

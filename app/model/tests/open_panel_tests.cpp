@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -76,6 +77,46 @@ TEST(OpenPanel, WithFoldersTheConfirmButtonTakesEverySelectedEntry) {
 
     shown.select({shown.file, shown.folder});
     QTest::mouseClick(shown.confirm(), Qt::LeftButton);
+    EXPECT_EQ(shown.panel.result(), QDialog::Accepted);
+    QList<QUrl> chosen = shown.panel.selectedUrls();
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_EQ(chosen, QList<QUrl>({QUrl::fromLocalFile(shown.folder), QUrl::fromLocalFile(shown.file)}));
+}
+
+TEST(OpenPanel, WithFoldersTheNameFieldShowsEverySelectedEntry) {
+    Shown shown(true, "Check");
+    ASSERT_TRUE(shown.ready());
+    auto* name = shown.panel.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    shown.list->setFocus();
+    shown.select({shown.folder});
+    EXPECT_EQ(name->text(), "inbox");
+    shown.select({shown.folder, shown.file});
+    QStringList named = name->text().split(' ');
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, QStringList({"\"inbox\"", "\"lease.pdf\""}));
+}
+
+TEST(OpenPanel, EnterAfterATypedFolderPathGoesIntoTheFolder) {
+    Shown shown(true, "Check");
+    ASSERT_TRUE(shown.ready());
+    auto* name = shown.panel.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    // Pasted, as the line edit's completer would take typed keys away from a test.
+    name->setText(shown.folder + "/");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.panel.directory().absolutePath() == shown.folder; }, 60'000));
+    EXPECT_TRUE(shown.panel.isVisible());
+    EXPECT_NE(shown.panel.result(), QDialog::Accepted);
+}
+
+TEST(OpenPanel, EnterOnWhatTheUserSelectedInTheListTakesFoldersToo) {
+    Shown shown(true, "Check");
+    ASSERT_TRUE(shown.ready());
+    shown.list->setFocus();
+    shown.select({shown.folder, shown.file});
+    QTest::keyClick(shown.list, Qt::Key_Return);
     EXPECT_EQ(shown.panel.result(), QDialog::Accepted);
     QList<QUrl> chosen = shown.panel.selectedUrls();
     std::sort(chosen.begin(), chosen.end());
