@@ -217,8 +217,8 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
         more.push_back(row("Approved on", words::when(said->certificate->issued)));
     }
     more.push_back(row("Sealed as", said->name));
-    more.push_back(row("Size when sealed", words::count(said->size) + " bytes"));
-    if (found.start != said->size) more.push_back(row("Size now", words::count(found.start) + " bytes"));
+    more.push_back(row("Size when sealed", words::many(said->size, "byte", "bytes")));
+    if (found.start != said->size) more.push_back(row("Size now", words::many(found.start, "byte", "bytes")));
     more.push_back(row("Digest when sealed", "BLAKE2b " + said->digest));
     if (!sameBytes) more.push_back(row("Digest now", "BLAKE2b " + crypto::hex(digest)));
     more.push_back(row("Seal format", std::to_string(found.version)));

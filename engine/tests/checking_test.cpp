@@ -55,6 +55,7 @@ TEST_F(CheckingTest, ASealedCopyIsVerifiedWithWhoSealedItForWhomByWhomWhenAndWha
     EXPECT_EQ(facts(answer, "Company fingerprint", "more").size(), 29u);
     EXPECT_EQ(facts(answer, "Sealed as", "more"), "report.txt");
     EXPECT_EQ(facts(answer, "Size when sealed", "more"), "23 bytes");
+    EXPECT_EQ(facts(mac_.checkOne(sealed("one.txt", "1")), "Size when sealed", "more"), "1 byte");
     EXPECT_FALSE(answer.contains("content")) << "a text file has no content comparison";
     EXPECT_EQ(mac_.check({out}).back()["summary"], "The file is verified");
 }
