@@ -96,8 +96,9 @@ json unreadable(const std::string& path, int error) {
     }
     if (error == ENAMETOOLONG) {
         return answer(path, "UNREADABLE", "Not readable",
-                      "Its path is longer than this computer allows, so it could not be checked. Move it to a folder "
-                      "with a shorter path and check it there.");
+                      "Its path is longer than this " + words::machine +
+                          " allows, so it could not be checked. Move it to a folder with a shorter path and check it "
+                          "there.");
     }
     if (error == EACCES || error == EPERM) {
         return answer(path, "UNREADABLE", "Not readable", "Tolvane may not read it, so nothing was confirmed.");

@@ -126,8 +126,8 @@ json now() {
     if (withdrawals.trouble() != Withdrawals::Trouble::none) {
         const bool unkept = withdrawals.trouble() == Withdrawals::Trouble::unkept;
         const std::string note = doubt(withdrawals.trouble()) + (unkept ? ", so" : ", and") +
-                                 " this computer does not seal until your IT department looks into it. It still "
-                                 "checks files.";
+                                 " this " + words::machine +
+                                 " does not seal until your IT department looks into it. It still checks files.";
         return checkOnly(*setup, note.c_str());
     }
     json desk = base("ready", true, true);

@@ -1,6 +1,7 @@
 #include "operations/identities.h"
 
 #include "base/files.h"
+#include "base/words.h"
 #include "operations/practice.h"
 #include "storage/keystore.h"
 #include "storage/places.h"
@@ -39,16 +40,16 @@ std::string doubt(Withdrawals::Trouble trouble) {
         case Withdrawals::Trouble::none:
             return "";
         case Withdrawals::Trouble::older:
-            return "The company folder holds an older list of withdrawn approvals than this computer read before, so "
-                   "someone may have tampered with it";
+            return "The company folder holds an older list of withdrawn approvals than this " + words::machine +
+                   " read before, so someone may have tampered with it";
         case Withdrawals::Trouble::missing:
-            return "The list of withdrawn approvals is missing from the company folder, where this computer read one "
-                   "before, so someone may have tampered with it";
+            return "The list of withdrawn approvals is missing from the company folder, where this " + words::machine +
+                   " read one before, so someone may have tampered with it";
         case Withdrawals::Trouble::forged:
             return "The list of withdrawn approvals in the company folder was not made by the company, so someone may "
                    "have tampered with it";
         case Withdrawals::Trouble::unkept:
-            return "This computer's own record of withdrawn approvals cannot be read";
+            return "This " + words::machine + "'s own record of withdrawn approvals cannot be read";
     }
     return "";
 }

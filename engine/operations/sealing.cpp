@@ -29,7 +29,9 @@ json failed(const std::string& path, const std::string& sentence) {
 std::string readProblem(int error) {
     if (error == ENOENT || error == ENOTDIR) return "This file is not there any more, so it was not sealed.";
     if (error == EACCES || error == EPERM) return "Tolvane may not read this file, so it was not sealed.";
-    if (error == ENAMETOOLONG) return "Its path is longer than this computer allows, so it was not sealed.";
+    if (error == ENAMETOOLONG) {
+        return "Its path is longer than this " + words::machine + " allows, so it was not sealed.";
+    }
     return "This file could not be read, so it was not sealed.";
 }
 

@@ -115,7 +115,8 @@ Withdrawals Withdrawals::learn(const crypto::PublicKey& authority, const std::st
             }
             break;
     }
-    if (known.reached_ && known.trouble_ == Trouble::none) next.read = now();
+    // Kept to the minute, as checks show it, so that most runs have nothing new to write.
+    if (known.reached_ && known.trouble_ == Trouble::none) next.read = now().substr(0, 16) + ":00Z";
     if (!(next == *kept)) {
         try {
             save(keptIn, authority, next);
