@@ -18,16 +18,28 @@ QString helpers() {
     return QFileInfo(enginePath()).absolutePath();
 }
 
+// Each script records into files of its own, so that an engine of an earlier script that is
+// still starting (a test does not wait for every engine it starts) is never taken for one of this
+// script's: it writes where its own script says.
+int& scripts() {
+    static int written = 0;
+    return written;
+}
+
+QString recordPath(const char* name) {
+    return helpers() + QString("/%1-%2").arg(name).arg(scripts());
+}
+
 QString argumentsPath() {
-    return helpers() + "/arguments";
+    return recordPath("arguments");
 }
 
 QString startedPath() {
-    return helpers() + "/started";
+    return recordPath("started");
 }
 
 QString surroundingsPath() {
-    return helpers() + "/surroundings";
+    return recordPath("surroundings");
 }
 
 QByteArray quoted(const QString& path) {
@@ -47,9 +59,10 @@ void write(const QString& path, const QByteArray& bytes, QFileDevice::Permission
 // `first` runs before the engine records that it has started.
 void writeScript(const QByteArray& body, const QByteArray& first = {}) {
     QDir().mkpath(helpers());
-    QFile::remove(argumentsPath());
-    QFile::remove(startedPath());
-    QFile::remove(surroundingsPath());
+    for (const QString& old : QDir(helpers()).entryList({"arguments-*", "started-*", "surroundings-*"}, QDir::Files)) {
+        QFile::remove(helpers() + "/" + old);
+    }
+    ++scripts();
     const QByteArray script = "#!/bin/sh\n" + first + "printf '%s\\0' \"$@\" > " + quoted(argumentsPath()) +
                               "\necho $$ >> " + quoted(startedPath()) +
                               "\n{ readlink /proc/$$/fd/0 /proc/$$/fd/2; pwd; } > " + quoted(surroundingsPath()) +
@@ -160,6 +173,10 @@ done
 
 void exitsAtOnce() {
     writeScript("exit 0\n");
+}
+
+void runs(const QByteArray& body) {
+    writeScript(body);
 }
 
 void notExecutable() {

@@ -86,6 +86,8 @@ void waitsFor(const QString& path, const QList<QByteArray>& lines);
 void sealsSlowly();
 // Exits at once, printing nothing.
 void exitsAtOnce();
+// Runs `body`, shell commands of the test's own, once its start and arguments are recorded.
+void runs(const QByteArray& body);
 // A file in the engine's place that cannot be executed.
 void notExecutable();
 // No file in the engine's place.

@@ -5,11 +5,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -113,19 +111,6 @@ QList<QByteArray> checkOutput(const QStringList& files, bool good = true) {
         lines << answerLine(file, good);
     }
     return lines << doneLine("Checked.");
-}
-
-// An engine of the test's own: a shell script with `body` after the line that notes its start
-// for fake::started().
-void runs(const QByteArray& body) {
-    const QString helpers = QFileInfo(fake::enginePath()).absolutePath();
-    QDir().mkpath(helpers);
-    QFile::remove(helpers + "/started");
-    QSaveFile script(fake::enginePath());
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho $$ >> '" + helpers.toUtf8() + "/started'\n" + body);
-    ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    ASSERT_TRUE(script.commit());
 }
 
 QByteArray quoted(const QByteArray& text) {
@@ -602,7 +587,7 @@ TEST(Model, AFolderThatDisappearsDuringACheckEndsWithTheEnginesAnswersAndItsFile
                 "; else echo " + quoted(missingLine(file)) + "; fi\n";
     }
     body += "echo " + quoted(doneLine("Checked.")) + "\n";
-    runs(body);
+    fake::runs(body);
 
     FakeDesktop desktop;
     Model m(desktop);
