@@ -1,5 +1,6 @@
 #include "base/signals.h"
 #include "fronts/admin/admin.h"
+#include "fronts/watch/watch.h"
 #include "fronts/window/window.h"
 
 #include <iostream>
@@ -13,7 +14,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> rest(words.begin() + (words.empty() ? 0 : 1), words.end());
     if (first == "window") return window::run(rest);
     if (first == "admin") return admin::run(rest);
+    if (first == "watch") return watch::run(rest);
     std::cerr << "Usage: corvellseal window <command> ...   (what the Tolvane window runs)\n"
+                 "       corvellseal watch                  (seals and checks what arrives in the Tolvane folders)\n"
                  "       corvellseal admin new-company --name <company> --share <folder>\n"
                  "       corvellseal admin setup-line --share <folder> --department <name>\n"
                  "                                    [--downloads] [--autostart] [--check-only]\n"

@@ -13,6 +13,10 @@ std::optional<Sealer> Sealer::find() {
         if (!secret || !practice->certificate) return std::nullopt;
         return Sealer{practice->company, practice->department, practice->key, *secret, *practice->certificate, true};
     }
+    return ofDepartment();
+}
+
+std::optional<Sealer> Sealer::ofDepartment() {
     auto setup = Setup::load();
     if (!setup || !setup->key || !approvalHolds(*setup)) return std::nullopt;
     auto secret = keystore::find(places::keys(), *setup->key);

@@ -20,6 +20,8 @@ struct Sealer {
     bool practice = false;
 
     static std::optional<Sealer> find();
+    // The department's alone, whether or not the practice company is open.
+    static std::optional<Sealer> ofDepartment();
 };
 
 // The approval this computer keeps still holds: signed by the company it joined, for its own key

@@ -10,11 +10,20 @@
 namespace places {
 namespace {
 
+// The XDG rule: a relative value is to be ignored.
+std::string absolute(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] == '/' ? value : "";
+}
+
 std::string data() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    // The XDG rule: a relative value is to be ignored.
-    if (xdg != nullptr && xdg[0] == '/') return xdg;
-    return files::join(home(), ".local/share");
+    const std::string xdg = absolute("XDG_DATA_HOME");
+    return xdg.empty() ? files::join(home(), ".local/share") : xdg;
+}
+
+std::string config() {
+    const std::string xdg = absolute("XDG_CONFIG_HOME");
+    return xdg.empty() ? files::join(home(), ".config") : xdg;
 }
 
 std::string made(const std::string& path) {
@@ -51,5 +60,16 @@ std::string withdrawals() { return made(files::join(engine(), "withdrawals")); }
 
 std::string sealFolder() { return files::join(home(), "Tolvane Seal"); }
 std::string checkFolder() { return files::join(home(), "Tolvane Check"); }
+
+std::string runtime() { return absolute("XDG_RUNTIME_DIR"); }
+
+std::string watchLock() {
+    const std::string session = runtime();
+    if (session.empty()) return files::join(engine(), "watch.lock");
+    return files::join(made(files::join(session, "tolvane")), "watch.lock");
+}
+std::string watchLog() { return files::join(engine(), "watch.log"); }
+std::string watchSeen() { return files::join(engine(), "watch-seen.json"); }
+std::string autostartEntry() { return files::join(config(), "autostart/org.tolvane.Tolvane.Watch.desktop"); }
 
 }  // namespace places

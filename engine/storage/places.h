@@ -23,4 +23,14 @@ std::string withdrawals();      // what this computer learnt of its companies' w
 std::string sealFolder();
 std::string checkFolder();
 
+// The folder watcher's own: the lock that keeps it one per user, in the session's runtime
+// folder ($XDG_RUNTIME_DIR) when there is one, else in the engine folder; the short log of what
+// it told; what it has told already; and the entry that starts it at sign-in.
+std::string watchLock();
+std::string watchLog();
+std::string watchSeen();
+std::string autostartEntry();
+// $XDG_RUNTIME_DIR, or empty outside a desktop session.
+std::string runtime();
+
 }  // namespace places

@@ -51,6 +51,14 @@ Mac::~Mac() {
     fs::remove_all(root_, ignored);
 }
 
+std::vector<std::string> Mac::environment() const {
+    const char* path = std::getenv("PATH");
+    std::vector<std::string> variables = {"HOME=" + home(), "XDG_DATA_HOME=" + data(),
+                                          std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "TZ=UTC"};
+    variables.insert(variables.end(), extra_.begin(), extra_.end());
+    return variables;
+}
+
 const nlohmann::json& Mac::Run::last() const {
     static const nlohmann::json none;
     return lines.empty() ? none : lines.back();
@@ -65,13 +73,11 @@ Mac::Run Mac::start(const std::vector<std::string>& arguments, const Options& op
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const std::string homeVariable = "HOME=" + home(), dataVariable = "XDG_DATA_HOME=" + data();
-    const char* path = std::getenv("PATH");
-    const std::string pathVariable = std::string("PATH=") + (path ? path : "/usr/bin:/bin");
-    std::vector<char*> environment = {const_cast<char*>(homeVariable.c_str()), const_cast<char*>(dataVariable.c_str()),
-                                      const_cast<char*>(pathVariable.c_str()), const_cast<char*>("TZ=UTC")};
-    for (const std::string& setting : options.environment) environment.push_back(const_cast<char*>(setting.c_str()));
-    environment.push_back(nullptr);
+    std::vector<std::string> variables = environment();
+    variables.insert(variables.end(), options.environment.begin(), options.environment.end());
+    std::vector<char*> envp;
+    for (const std::string& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
 
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -85,7 +91,7 @@ Mac::Run Mac::start(const std::vector<std::string>& arguments, const Options& op
             ::prctl(PR_CAPBSET_DROP, 1 /* CAP_DAC_OVERRIDE */, 0, 0, 0);
             ::prctl(PR_CAPBSET_DROP, 2 /* CAP_DAC_READ_SEARCH */, 0, 0, 0);
         }
-        ::execve(program.c_str(), argv.data(), environment.data());
+        ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(out[1]);

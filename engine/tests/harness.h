@@ -55,6 +55,11 @@ public:
     std::string write(const std::string& relative, std::string_view bytes) const;
     std::string read(const std::string& path) const;
 
+    // Adds a variable to the environment every engine of this Mac starts with ("NAME=value").
+    void putEnvironment(std::string variable) { extra_.push_back(std::move(variable)); }
+    // The environment its engines start with.
+    std::vector<std::string> environment() const;
+
     const std::string& root() const { return root_; }
     std::string home() const { return root_ + "/home"; }
     std::string data() const { return root_ + "/data"; }
@@ -66,6 +71,7 @@ private:
     Run start(const std::vector<std::string>& arguments, const Options& options, bool lines) const;
 
     std::string root_;
+    std::vector<std::string> extra_;
 };
 
 // A company with its share folder, made with the admin commands on a Mac of its own.

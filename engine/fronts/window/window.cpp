@@ -12,6 +12,7 @@
 #include "operations/joining.h"
 #include "operations/practice.h"
 #include "operations/sealing.h"
+#include "operations/watching.h"
 #include "storage/places.h"
 #include "storage/setup.h"
 
@@ -102,7 +103,9 @@ void dispatch(const std::vector<std::string>& words) {
     const std::string& command = words[0];
     if (command == "state") {
         Arguments::read(words, {});
-        output::line(desk::now());
+        const json now = desk::now();
+        watching::keepUp();
+        output::line(now);
     } else if (command == "practice") {
         Arguments::read(words, {});
         Practice::start();
@@ -116,9 +119,11 @@ void dispatch(const std::vector<std::string>& words) {
         output::line(joining::plan(arguments.required("line", "Paste the setup line that your IT department sent you.")));
     } else if (command == "join") {
         Arguments arguments = Arguments::read(words, {"line", "department"});
-        output::line(joining::join(arguments.required("line", "Paste the setup line that your IT department sent you."),
-                                   arguments.required("department", "Name your department, as your IT department "
-                                                                    "calls it.")));
+        const json joined =
+            joining::join(arguments.required("line", "Paste the setup line that your IT department sent you."),
+                          arguments.required("department", "Name your department, as your IT department calls it."));
+        watching::keepUp();
+        output::line(joined);
     } else if (command == "check") {
         check(Arguments::read(words, {}));
     } else if (command == "seal") {

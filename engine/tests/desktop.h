@@ -1,0 +1,86 @@
+#pragma once
+
+#include "harness.h"
+
+#include <gio/gio.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+// What a test of the folder watcher needs of a desktop session: a session bus of its own, a
+// stand-in notification service on it that keeps what it was sent, and the watcher as a process.
+
+// Waits for a condition, checked again every few milliseconds, for at most a minute; fails the
+// test with `what` when it never holds.
+bool waitUntil(const std::function<bool()>& holds, const std::string& what);
+
+class SessionBus final {
+public:
+    explicit SessionBus(const std::string& folder);
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+    ~SessionBus();
+    const std::string& address() const { return address_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string address_;
+};
+
+class NotificationServer final {
+public:
+    explicit NotificationServer(const std::string& address, bool markup = false);
+    NotificationServer(const NotificationServer&) = delete;
+    NotificationServer& operator=(const NotificationServer&) = delete;
+    ~NotificationServer();
+
+    struct Notice {
+        std::uint32_t id = 0;
+        std::string app, icon, title, body;
+        std::vector<std::string> actions;
+    };
+    std::vector<Notice> notices() const;
+    // The first `count` notices, once they have come.
+    std::vector<Notice> waitFor(std::size_t count) const;
+    // The user chose the action on notice `id`.
+    void invoke(std::uint32_t id, const std::string& action) const;
+
+private:
+    static void called(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                       GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
+
+    bool markup_;
+    GMainContext* context_;
+    GMainLoop* loop_;
+    GDBusConnection* bus_ = nullptr;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<Notice> notices_;
+    bool ready_ = false;
+};
+
+// `corvellseal watch` on a Mac, as the session starts it, but without the power to read past
+// file permissions, as an ordinary user has none.
+class WatchProcess final {
+public:
+    explicit WatchProcess(const Mac& mac);
+    WatchProcess(const WatchProcess&) = delete;
+    WatchProcess& operator=(const WatchProcess&) = delete;
+    ~WatchProcess();
+
+    pid_t pid() const { return pid_; }
+    void signal(int number) const;
+    // Its exit status once it has ended.
+    int wait();
+
+private:
+    pid_t pid_ = -1;
+    bool ended_ = false;
+};
