@@ -7,7 +7,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <future>
+#include <linux/close_range.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,6 +180,9 @@ WatchProcess::WatchProcess(const Mac& mac) {
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(err, 2);
+        // As a session starts it: none of the test's own files open, which would keep a file
+        // the test is writing from ever being closed.
+        ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
         ::prctl(PR_CAPBSET_DROP, 1 /* CAP_DAC_OVERRIDE */, 0, 0, 0);
         ::prctl(PR_CAPBSET_DROP, 2 /* CAP_DAC_READ_SEARCH */, 0, 0, 0);
         char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("watch"), nullptr};

@@ -149,6 +149,31 @@ TEST(Watch, SealsWhatArrivesInTheSealFolderAndOpensTolvaneOnTheCopy) {
     for (const json& line : desktop.log()) EXPECT_EQ(line.value("file", "").find("link.txt"), std::string::npos);
 }
 
+TEST(Watch, AFileStillBeingWrittenIsSealedOnceItIsWhole) {
+    Company company;
+    Desktop desktop;
+    desktop.join(company, {});
+    NotificationServer server(desktop.bus().address());
+    // Half written, and still open, when the watcher starts and reads the folder.
+    std::ofstream draft(desktop.sealFolder() + "/draft.txt");
+    draft << "The first half," << std::flush;
+    desktop.arrive(desktop.sealFolder(), "ready.txt", "Whole\n");
+    WatchProcess watcher(desktop.mac());
+    auto notices = server.waitFor(1);
+    EXPECT_EQ(notices[0].title, "Sealed: ready.txt");
+
+    draft << " and the second.\n";
+    draft.close();
+    notices = server.waitFor(2);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].title, "Sealed: draft.txt");
+    EXPECT_EQ(namesIn(desktop.sealFolder()),
+              (std::set<std::string>{"draft.txt", "draft.sealed.txt", "ready.txt", "ready.sealed.txt"}));
+    const std::string copy = desktop.mac().read(desktop.sealFolder() + "/draft.sealed.txt");
+    EXPECT_EQ(copy.rfind("The first half, and the second.\n", 0), 0u);
+    EXPECT_EQ(desktop.mac().checkOne(desktop.sealFolder() + "/draft.sealed.txt").value("label", ""), "Verified");
+}
+
 TEST(Watch, ChecksWhatArrivesInTheCheckFolderAndSealedFilesInDownloads) {
     Company company;
     Desktop desktop;
@@ -246,7 +271,7 @@ TEST(Watch, FilesWaitForTheApprovalAndAreSealedOnceItComes) {
     desktop.arrive(desktop.sealFolder(), "plan.txt", "The plan\n");
     auto notices = server.waitFor(1);
     EXPECT_EQ(notices[0].title, "Not sealed: plan.txt");
-    EXPECT_EQ(notices[0].body, "This Mac cannot seal until your IT department approves it.");
+    EXPECT_EQ(notices[0].body, "This computer cannot seal until your IT department approves it.");
     ASSERT_EQ(company.approve(key).status, 0);
     EXPECT_EQ(desktop.mac().state().value("mode", ""), "ready");
     notices = server.waitFor(2);
@@ -329,10 +354,12 @@ TEST(Watch, BurstsAreToldAsOneSummary) {
 
     std::vector<Outcome> seals;
     for (int i = 0; i < 7; ++i) seals.push_back(outcome(Place::seal, "s" + std::to_string(i), i > 5, "Not sealed", "Why."));
+    seals[0].reason = "This Mac's key is missing; Macs and iMac stay.";
     told = notices(seals);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].title, "6 of 7 files could not be sealed");
-    EXPECT_EQ(told[0].body, "s0: Why.\ns1: Why.\ns2: Why.\ns3: Why.\nand 2 more.");
+    EXPECT_EQ(told[0].body, "s0: This computer's key is missing; Macs and iMac stay.\ns1: Why.\ns2: Why.\ns3: Why.\n"
+                            "and 2 more.");
     told = notices({outcome(Place::check, "a", false, "Changed", "R."), outcome(Place::check, "b", true, "Verified", "")});
     EXPECT_EQ(told[0].title, "1 of 2 files is not verified");
 }

@@ -31,6 +31,18 @@ std::optional<files::Fd> openPlain(const std::string& path, struct stat& seen) {
     return fd;
 }
 
+// Whether some process still has the file open for writing, so that it is not whole yet: the
+// kernel refuses a read lease then. Its close brings the file again. A file whose lease cannot be
+// asked for (another owner, a filesystem without leases) counts as whole.
+bool beingWritten(const files::Fd& fd) {
+    if (!fd) return false;
+    if (::fcntl(fd.get(), F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd.get(), F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN;
+}
+
 std::string digestOf(int fd) {
     crypto::Digest digest;
     files::ReadBuffer buffer;
@@ -130,7 +142,7 @@ bool Handler::copied(const std::string& path, const std::string& digest) {
 std::optional<Outcome> Handler::seal(const std::string& path) {
     struct stat seen {};
     auto fd = openPlain(path, seen);
-    if (!fd) return std::nullopt;
+    if (!fd || beingWritten(*fd)) return std::nullopt;
     Outcome outcome;
     outcome.place = Place::seal;
     outcome.file = outcome.open = path;
@@ -179,7 +191,7 @@ std::optional<Outcome> Handler::seal(const std::string& path) {
 std::optional<Outcome> Handler::check(const Arrival& arrival) {
     struct stat seen {};
     auto fd = openPlain(arrival.path, seen);
-    if (!fd) return std::nullopt;
+    if (!fd || beingWritten(*fd)) return std::nullopt;
     const std::string print = Seen::fingerprint(seen);
     if (seen_.matches(arrival.path, print)) return std::nullopt;
     if (arrival.place == Place::downloads) {

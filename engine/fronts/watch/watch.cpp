@@ -6,6 +6,7 @@
 #include "operations/watching.h"
 #include "storage/places.h"
 
+#include <csignal>
 #include <iostream>
 
 namespace watch {
@@ -17,6 +18,9 @@ int run(const std::vector<std::string>& words) {
             return 2;
         }
         crypto::start();
+        // A file's read lease, taken for a moment to learn whether it is still being written, is
+        // broken with this signal when a writer opens it meanwhile; the writer is let through.
+        std::signal(SIGIO, SIG_IGN);
         auto lock = FileLock::take(places::watchLock());
         if (!lock) {
             std::cerr << "The Tolvane folders are watched already.\n";
