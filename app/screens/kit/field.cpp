@@ -12,6 +12,8 @@
 namespace {
 constexpr int inputHeight = 44;
 constexpr int sidePadding = 14;
+// Qt's line edit keeps this much of its own between its edge and its text, on either side.
+constexpr int lineEditMargin = 2;
 }
 
 Field::Field(const QString& name, const QString& hint, QWidget* parent)
@@ -32,7 +34,9 @@ Field::Field(const QString& name, const QString& hint, QWidget* parent)
     input_->setTextMargins(0, 0, 0, 0);
     input_->setContentsMargins(0, 0, 0, 0);
 
-    box_ = new InputBox(input_, {sidePadding, 0, sidePadding, 0});
+    // The text itself starts 14 from the box's edge.
+    const int padding = sidePadding - lineEditMargin;
+    box_ = new InputBox(input_, {padding, 0, padding, 0});
     box_->setFixedHeight(inputHeight);
     box_->setCursor(Qt::IBeamCursor);
 

@@ -366,6 +366,26 @@ TEST(Field, OutlineTurnsBrandTwoWideWithFocusAndBack) {
     EXPECT_EQ(field->input()->accessibleName(), "Made for");
 }
 
+TEST(Field, TypedTextStarts14FromTheBoxsEdge) {
+    Stage stage;
+    auto* field = stage.hold(new Field("Made for", QString()));
+    field->setText("H");
+    QWidget& box = *field->box();
+    const int middle = box.height() / 2;
+    int first = -1;
+    // Inside the outline, which is 2 wide at most.
+    for (int x = 2; x < box.width() && first < 0; ++x) {
+        for (int y = middle - 4; y <= middle + 4; ++y) {
+            if (pixel(box, {x, y}).lightness() < 128) {
+                first = x;
+                break;
+            }
+        }
+    }
+    const int bearing = std::max(0, QFontMetrics(field->input()->font()).leftBearing('H'));
+    EXPECT_NEAR(first, 14 + bearing, 1);
+}
+
 TEST(Panel, SpansTheFullWidthWithNarrowContentAtItsLeft) {
     QWidget window;
     auto* stack = new QVBoxLayout(&window);
