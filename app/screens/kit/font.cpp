@@ -83,10 +83,17 @@ QFont inter(qreal size, QFont::Weight weight) {
 
 QFont inter(TypeScale step, QFont::Weight weight) { return inter(points(step), weight); }
 
-QFont mono(qreal size, QFont::Weight weight) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+QFont mono(qreal size) {
+    static const Face semibold = [] {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/JetBrainsMono-SemiBold.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? Face{} : Face{families.first(), QStringLiteral("SemiBold")};
+    }();
+    QFont font(semibold.family);
+    font.setStyleHint(QFont::Monospace);
+    font.setStyleName(semibold.style);
+    font.setWeight(QFont::DemiBold);
     setSize(font, size);
-    font.setWeight(weight);
     return font;
 }
 

@@ -17,7 +17,8 @@ QString face(qreal size, QFont::Weight weight = QFont::Normal);
 QFont inter(qreal size, QFont::Weight weight = QFont::Normal);
 QFont inter(TypeScale step, QFont::Weight weight = QFont::Normal);
 
-// The system's monospaced font at a fixed size, for keys people read out.
-QFont mono(qreal size, QFont::Weight weight = QFont::Normal);
+// A monospaced semibold face at a fixed size, for keys people read out. It travels inside the
+// program: the desktop's own monospaced font often has no semibold.
+QFont mono(qreal size);
 
 }  // namespace Font

@@ -72,7 +72,7 @@ Look rowLine() { return {Font::inter(13), 0, 0, Palette::ink2()}; }
 Look factName() { return {Font::inter(14), 0, 0, Palette::ink2()}; }
 Look label(const QColor& colour) { return {Font::inter(13, QFont::DemiBold), 0, 0, colour}; }
 Look tab(const QColor& colour) { return {Font::inter(14, QFont::Medium), 0, 0, colour}; }
-Look key() { return {Font::mono(24, QFont::DemiBold), 0, 0, Palette::ink()}; }
+Look key() { return {Font::mono(24), 0, 0, Palette::ink()}; }
 
 }  // namespace Looks
 

@@ -128,6 +128,17 @@ TEST(Font, TheRulePicksOneOfFourFaces) {
     }
 }
 
+TEST(Font, KeysAreInAMonospacedSemiboldFaceOfTheProgramsOwn) {
+    const QFont key = Font::mono(24);
+    const QFontInfo shown(key);
+    EXPECT_TRUE(shown.fixedPitch());
+    EXPECT_EQ(shown.family(), "JetBrains Mono");
+    EXPECT_EQ(shown.styleName(), "SemiBold") << "not a bold made up from another weight";
+    EXPECT_EQ(shown.pixelSize(), 24);
+    const QFontMetrics metrics(key);
+    EXPECT_EQ(metrics.horizontalAdvance("WWWW"), metrics.horizontalAdvance("iiii"));
+}
+
 TEST(Font, EachFaceComesFromTheProgramsOwnFilesAtItsExactSize) {
     for (const auto& [size, weight] : {std::pair{15.0, QFont::Normal}, {15.0, QFont::Medium},
                                        {15.0, QFont::DemiBold}, {34.0, QFont::Normal}}) {

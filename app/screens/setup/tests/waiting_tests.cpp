@@ -50,7 +50,7 @@ TEST_F(WaitingTest, ShowsTheKeyToReadOut) {
                            "ZK4P-77QM-3JHD", "Waiting for their approval. You can close this window.",
                            "The company folder cannot be reached."}));
     EXPECT_TRUE(page->key()->selectable());
-    EXPECT_EQ(page->key()->look().font, Font::mono(24, QFont::DemiBold));
+    EXPECT_EQ(page->key()->look().font, Font::mono(24));
     EXPECT_EQ(buttons(*page), QStringList({"Copy the key"}));
     EXPECT_EQ(button(*page, "Copy the key")->kind(), Pill::Kind::secondary);
 }
