@@ -113,9 +113,10 @@ void Text::setColour(const QColor& colour) {
 void Text::setFit(Fit fit) {
     fit_ = fit;
     // A wrapping text's height follows its width, so it must not be held to one line.
+    const bool wraps = fit == Fit::wrap || fit == Fit::balance;
     QSizePolicy policy(fit == Fit::natural ? QSizePolicy::Fixed : QSizePolicy::Preferred,
-                       fit == Fit::wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
-    policy.setHeightForWidth(fit == Fit::wrap);
+                       wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wraps);
     setSizePolicy(policy);
     relayout();
 }
@@ -169,12 +170,40 @@ const Text::Laid& Text::laid(qreal width) const {
                                      width);
     }
     QTextOption option(alignment_);
-    option.setWrapMode(fit_ == Fit::wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    const bool wraps = fit_ == Fit::wrap || fit_ == Fit::balance;
+    option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
     l.layout.setText(l.shown);
     l.layout.setFont(font);
     l.layout.setTextOption(option);
     l.layout.setCacheEnabled(true);
+    // The lines it needs at a width, laid out and thrown away.
+    const auto linesAt = [&](qreal at) {
+        QTextLayout trial(l.shown, font);
+        trial.setTextOption(option);
+        trial.beginLayout();
+        int count = 0;
+        for (QTextLine line = trial.createLine(); line.isValid(); line = trial.createLine()) {
+            line.setLineWidth(std::max<qreal>(at, 0));
+            ++count;
+        }
+        trial.endLayout();
+        return count;
+    };
+    qreal lineWidth = width;
+    if (fit_ == Fit::balance && width > 0) {
+        // The narrowest width that needs no more lines than the whole width does.
+        const int most = linesAt(width);
+        if (most > 1) {
+            qreal low = width / most;
+            qreal high = width;
+            while (high - low > 1) {
+                const qreal middle = (low + high) / 2;
+                (linesAt(middle) > most ? low : high) = middle;
+            }
+            lineWidth = high;
+        }
+    }
     l.layout.beginLayout();
     qreal y = 0;
     int lines = 0;
@@ -183,8 +212,9 @@ const Text::Laid& Text::laid(qreal width) const {
         if (!line.isValid()) {
             break;
         }
-        line.setLineWidth(std::max<qreal>(width, 0));
-        line.setPosition({0, y});
+        line.setLineWidth(std::max<qreal>(lineWidth, 0));
+        // Balanced lines are narrower than the text's width: centred ones stay in its middle.
+        line.setPosition({alignment_ & Qt::AlignHCenter ? (width - lineWidth) / 2 : 0, y});
         y += line.height() + look_.spacing;
         ++lines;
     }
@@ -230,7 +260,17 @@ QSize Text::minimumSizeHint() const {
     return {std::min(natural.width(), least), natural.height()};
 }
 
-bool Text::hasHeightForWidth() const { return fit_ == Fit::wrap; }
+bool Text::hasHeightForWidth() const { return fit_ == Fit::wrap || fit_ == Fit::balance; }
+
+QStringList Text::shownLines() const {
+    const Laid& l = laid(width());
+    QStringList all;
+    for (int i = 0; i < l.layout.lineCount(); ++i) {
+        const QTextLine line = l.layout.lineAt(i);
+        all.append(l.shown.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    return all;
+}
 
 int Text::heightForWidth(int width) const { return int(std::ceil(laid(width).height)); }
 

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -37,14 +38,15 @@ Look tab(const QColor& colour);      // a tab's title
 Look key();                          // a key people read out
 }  // namespace Looks
 
-// A run of text set in a Look. It wraps onto as many lines as the width allows (never cut), or
-// stays on one line, either at its natural width or shortened with an ellipsis in the middle or
-// at the end. It can let people select and copy it.
+// A run of text set in a Look. It wraps onto as many lines as the width allows (never cut), also
+// with lines of about equal length so that no word is left alone on the last, or stays on one
+// line, either at its natural width or shortened with an ellipsis in the middle or at the end.
+// It can let people select and copy it.
 class Text : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Fit { wrap, natural, elideMiddle, elideEnd };
+    enum class Fit { wrap, balance, natural, elideMiddle, elideEnd };
 
     Text(const QString& text, const Look& look, QWidget* parent = nullptr);
     ~Text() override;
@@ -55,6 +57,8 @@ public:
     void setLook(const Look& look);
     void setColour(const QColor& colour);
     void setFit(Fit fit);
+    // What each of its lines shows now.
+    QStringList shownLines() const;
     void setAlignment(Qt::Alignment alignment);  // Qt::AlignLeft or Qt::AlignHCenter, per line
     void setSelectable(bool selectable);
     bool selectable() const { return selectable_; }

@@ -205,6 +205,8 @@ Root::Root(Model& m, QWidget* parent) : QWidget(parent), m_(m), parts_(std::make
     bottomRow->setContentsMargins(24, 0, 14, 0);
     bottomRow->setSpacing(8);
     p.bottomWords = new Words(QString(), TypeScale::note);
+    // Two lines of about equal length where one does not fit, never a word alone on the second.
+    p.bottomWords->setFit(Text::Fit::balance);
     bottomRow->addWidget(p.bottomWords, 0, Qt::AlignVCenter);
     // The flexible space of at least 12, with the row's spacing of 8 on either side of it; Qt puts
     // its spacing once between the words and the buttons, so the space carries one 8 itself.

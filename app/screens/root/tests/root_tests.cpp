@@ -373,6 +373,20 @@ TEST(Root, SaysForWhomThisMacIsSetUp) {
     }
 }
 
+TEST(Root, ThePracticeSentenceLeavesNoWordAloneAtEveryWidth) {
+    for (const int width : {640, 660, 700, 760, 900}) {
+        SCOPED_TRACE(width);
+        Window w(desk("ready", true), {width, 560});
+        const QStringList lines = w.bottomWords()->shownLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_LE(lines.size(), 2);
+        if (lines.size() > 1) {
+            EXPECT_GT(lines.last().count(' '), 0) << lines.join(" | ").toStdString();
+        }
+        EXPECT_EQ(lines.join(' '), "Practice mode. This company exists only on this computer.");
+    }
+}
+
 TEST(Root, PracticeButtonsOpenTheSetupPageAndEndPractice) {
     Window w(desk("ready", true));
     find<Quiet>(w.root, "Set up with my company")->click();
