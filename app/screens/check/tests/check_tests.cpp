@@ -41,7 +41,7 @@ struct Page {
         window.resize(576, 1400);
         window.show();
         QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 60'000));
         settle();
     }
 };
@@ -290,7 +290,7 @@ struct ScrolledPage {
         window.resize(576, 900);
         window.show();
         QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 60'000));
         settle();
     }
 

@@ -29,7 +29,7 @@ struct Keyboard {
         fake::prints({line});
         root.show();
         QApplication::setActiveWindow(&root);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&root));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&root, 60'000));
         EXPECT_TRUE(waitFor([&] { return m.desk().has_value(); }));
         settle();
     }

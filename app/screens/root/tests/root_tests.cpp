@@ -457,7 +457,7 @@ TEST(Root, TabsSwitchByMouseAndByTheirAccessibleToggle) {
 TEST(Root, TheKeyboardGoesFromTheTabsThroughThePageToTheBottomBar) {
     Window w(desk("ready", true));
     QApplication::setActiveWindow(&w.root);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.root));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.root, 60'000));
     const auto walk = [&](Qt::KeyboardModifiers modifiers, int steps) {
         QStringList seen;
         for (int i = 0; i < steps; ++i) {

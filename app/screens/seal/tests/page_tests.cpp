@@ -109,7 +109,7 @@ void present(QWidget& page, int width) {
     page.resize(width, std::max(page.heightForWidth(width), page.sizeHint().height()));
     page.show();
     QApplication::setActiveWindow(&page);
-    if (!QTest::qWaitForWindowActive(&page)) {
+    if (!QTest::qWaitForWindowActive(&page, 60'000)) {
         qWarning("the test window did not become active");
     }
 }

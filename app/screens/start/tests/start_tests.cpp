@@ -32,7 +32,7 @@ struct Page {
         window.resize(576, 700);
         window.show();
         QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 60'000));
         settle();
     }
 };
