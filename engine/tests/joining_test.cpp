@@ -186,7 +186,10 @@ TEST(JoiningTest, TheDepartmentApprovedIsTheOneTheSetupLineNamed) {
     crypto::start();
     Company company;
     Mac mac;
-    const std::string line = company.setupLine("Reception");
+    const std::string line = company.setupLine(" Reception ");
+    EXPECT_EQ(mac.window({"read-line", "--line", line}).last()["department"], "Reception");
+    EXPECT_EQ(company.it().admin({"setup-line", "--share", company.share(), "--department", " \t"}).err,
+              "corvellseal: Name the department with --department.\n");
     EXPECT_EQ(mac.window({"join", "--line", line, "--department", "Finance"}).last()["error"],
               "This setup line is for \u201cReception\u201d, not \u201cFinance\u201d. Name that department, or ask "
               "your IT department for a line for yours.");

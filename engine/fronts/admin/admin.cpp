@@ -96,7 +96,11 @@ void setupLine(const Arguments& arguments) {
     Share share = shareOf(arguments);
     SetupLine line;
     line.share = share.folder();
-    line.department = arguments.required("department", "Name the department with --department.");
+    // Computers join under exactly this name, so it carries no spaces around it.
+    const std::string& department = arguments.required("department", "Name the department with --department.");
+    const std::size_t first = department.find_first_not_of(" \t");
+    if (first == std::string::npos) throw Refusal("Name the department with --department.");
+    line.department = department.substr(first, department.find_last_not_of(" \t") - first + 1);
     line.authority = companyOf(share).authority;
     line.downloads = arguments.flags.count("downloads") != 0;
     line.autostart = arguments.flags.count("autostart") != 0;
