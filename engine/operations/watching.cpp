@@ -3,6 +3,7 @@
 #include "base/detached.h"
 #include "base/filelock.h"
 #include "base/files.h"
+#include "base/words.h"
 #include "operations/identities.h"
 #include "storage/keystore.h"
 #include "storage/places.h"
@@ -72,17 +73,18 @@ Duty duty() {
     duty.downloads = setup->downloads;
     duty.autostart = setup->autostart;
     if (!setup->key) {
-        duty.noSeal = "This Mac checks files, but it cannot seal.";
+        duty.noSeal = "This " + words::machine + " checks files, but it cannot seal.";
     } else if (!setup->certificate) {
-        duty.noSeal = "This Mac cannot seal until your IT department approves it.";
+        duty.noSeal = "This " + words::machine + " cannot seal until your IT department approves it.";
     } else if (!keystore::find(places::keys(), *setup->key)) {
-        duty.noSeal = "This Mac's department key is missing, so it cannot seal. It still checks files. Ask your IT "
-                      "department to set it up again.";
+        duty.noSeal = "This " + words::machine +
+                      "'s department key is missing, so it cannot seal. It still checks files. Ask your IT department "
+                      "to set it up again.";
     } else if (withdrawals.trouble() != Withdrawals::Trouble::none) {
         // The folders go on: nothing is sealed until the doubt is cleared, and checks say why.
         duty.noSeal = doubt(withdrawals.trouble()) +
                       (withdrawals.trouble() == Withdrawals::Trouble::unkept ? ", so" : ", and") +
-                      " this computer does not seal until your IT department looks into it.";
+                      " this " + words::machine + " does not seal until your IT department looks into it.";
     }
     return duty;
 }

@@ -1,14 +1,19 @@
 #include "desktop.h"
 
+#include "base/filelock.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <linux/close_range.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,7 +126,7 @@ void NotificationServer::called(GDBusConnection*, const gchar*, const gchar*, co
         gint32 timeout;
         g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &title, &body, &actions, &hints,
                       &timeout);
-        Notice notice{0, app, icon, title, body, {}};
+        Notice notice{0, app, icon, title, body, {}, std::chrono::steady_clock::now()};
         const gchar* action;
         while (g_variant_iter_loop(actions, "&s", &action)) notice.actions.emplace_back(action);
         g_variant_iter_free(actions);
@@ -204,4 +209,64 @@ int WatchProcess::wait() {
     if (!waitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, "the watcher to end")) return -1;
     ended_ = true;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+namespace {
+
+std::string privateFolder(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), 0700);
+    return folder;
+}
+
+}  // namespace
+
+Desktop::Desktop(Mac::Reader reader) : mac_(reader), bus_(privateFolder(mac_.root() + "/run")) {
+    mac_.putEnvironment("XDG_RUNTIME_DIR=" + mac_.root() + "/run");
+    mac_.putEnvironment("XDG_CONFIG_HOME=" + mac_.home() + "/.config");
+    mac_.putEnvironment("DBUS_SESSION_BUS_ADDRESS=" + bus_.address());
+    const std::string tolvane = "Tolvane.app/Contents/MacOS/Tolvane";
+    std::filesystem::create_directories(mac_.path("Tolvane.app/Contents/MacOS"));
+    mac_.write(tolvane,
+               "#!/bin/sh\nfor f in \"$@\"; do printf '%s\\n' \"$f\"; done >> \"$HOME/opened.tmp\"\n"
+               "mv \"$HOME/opened.tmp\" \"$HOME/opened\"\n");
+    ::chmod(mac_.path(tolvane).c_str(), 0755);
+    std::filesystem::create_directories(mac_.path("staging"));
+}
+
+std::string Desktop::join(const Company& company, const std::vector<std::string>& flags, bool approve) const {
+    const nlohmann::json desk =
+        mac_.window({"join", "--line", company.setupLine("Marketing", flags), "--department", "Marketing"}).last();
+    EXPECT_EQ(desk.value("mode", ""), "waiting") << desk.dump();
+    const std::string key = desk.value("key", "");
+    if (approve) {
+        EXPECT_EQ(company.approve(key).status, 0);
+        EXPECT_EQ(mac_.state().value("mode", ""), "ready");
+    }
+    if (auto started = FileLock::holder(lock())) {
+        ::kill(*started, SIGKILL);
+        waitUntil([&] { return !FileLock::holder(lock()); }, "the started watcher to end");
+    }
+    return key;
+}
+
+std::string Desktop::arrive(const std::string& folder, const std::string& name, const std::string& bytes,
+                            mode_t mode) const {
+    const std::string staged = mac_.write("staging/" + name, bytes);
+    ::chmod(staged.c_str(), mode);
+    const std::string path = folder + "/" + name;
+    std::filesystem::rename(staged, path);
+    return path;
+}
+
+std::vector<nlohmann::json> Desktop::log() const {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(mac_.engineFolder() + "/watch.log");
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+std::string Desktop::opened() const {
+    std::ifstream in(mac_.home() + "/opened");
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }

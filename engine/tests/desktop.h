@@ -4,11 +4,13 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <thread>
 #include <vector>
@@ -44,6 +46,7 @@ public:
         std::uint32_t id = 0;
         std::string app, icon, title, body;
         std::vector<std::string> actions;
+        std::chrono::steady_clock::time_point at;  // when it came
     };
     std::vector<Notice> notices() const;
     // The first `count` notices, once they have come.
@@ -83,4 +86,34 @@ public:
 private:
     pid_t pid_ = -1;
     bool ended_ = false;
+};
+
+// A signed-in user's computer: a runtime folder and a session bus, and a stand-in for the
+// window's program that notes the files it was opened on.
+class Desktop final {
+public:
+    explicit Desktop(Mac::Reader reader = Mac::Reader::fake);
+
+    const Mac& mac() const { return mac_; }
+    const SessionBus& bus() const { return bus_; }
+    std::string sealFolder() const { return mac_.home() + "/Tolvane Seal"; }
+    std::string checkFolder() const { return mac_.home() + "/Tolvane Check"; }
+    std::string lock() const { return mac_.root() + "/run/tolvane/watch.lock"; }
+
+    // Joins the company's department; approved unless asked not to. Gives the waiting key. The
+    // watcher that joining starts is ended: the tests start theirs as they need it.
+    std::string join(const Company& company, const std::vector<std::string>& flags, bool approve = true) const;
+
+    // A file that arrives whole in `folder`: written elsewhere, then moved in.
+    std::string arrive(const std::string& folder, const std::string& name, const std::string& bytes,
+                       mode_t mode = 0644) const;
+
+    // What the watcher's log says, one record a line.
+    std::vector<nlohmann::json> log() const;
+    // The files the stand-in for the window was opened on, one a line.
+    std::string opened() const;
+
+private:
+    Mac mac_;
+    SessionBus bus_;
 };

@@ -20,82 +20,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string made(const std::string& folder) {
-    fs::create_directories(folder);
-    ::chmod(folder.c_str(), 0700);
-    return folder;
-}
-
-// A signed-in user's computer: a runtime folder and a session bus, and a stand-in for the
-// window's program that notes the files it was opened on.
-class Desktop {
-public:
-    Desktop() : bus_(made(mac_.root() + "/run")) {
-        mac_.putEnvironment("XDG_RUNTIME_DIR=" + mac_.root() + "/run");
-        mac_.putEnvironment("XDG_CONFIG_HOME=" + mac_.home() + "/.config");
-        mac_.putEnvironment("DBUS_SESSION_BUS_ADDRESS=" + bus_.address());
-        const std::string tolvane = mac_.root() + "/Tolvane.app/Contents/MacOS/Tolvane";
-        fs::create_directories(fs::path(tolvane).parent_path());
-        mac_.write(tolvane.substr(mac_.root().size() + 1),
-                   "#!/bin/sh\nfor f in \"$@\"; do printf '%s\\n' \"$f\"; done >> \"$HOME/opened.tmp\"\n"
-                   "mv \"$HOME/opened.tmp\" \"$HOME/opened\"\n");
-        ::chmod(tolvane.c_str(), 0755);
-        fs::create_directories(mac_.path("staging"));
-    }
-
-    const Mac& mac() const { return mac_; }
-    const SessionBus& bus() const { return bus_; }
-    std::string sealFolder() const { return mac_.home() + "/Tolvane Seal"; }
-    std::string checkFolder() const { return mac_.home() + "/Tolvane Check"; }
-
-    // Joins the company's department; approved unless asked not to. Gives the waiting key.
-    std::string join(const Company& company, const std::vector<std::string>& flags, bool approve = true) const {
-        json desk = mac_.window({"join", "--line", company.setupLine("Marketing", flags), "--department", "Marketing"})
-                        .last();
-        EXPECT_EQ(desk.value("mode", ""), "waiting") << desk.dump();
-        const std::string key = desk.value("key", "");
-        if (approve) {
-            EXPECT_EQ(company.approve(key).status, 0);
-            EXPECT_EQ(mac_.state().value("mode", ""), "ready");
-        }
-        // Joining started a watcher of its own; the tests start theirs as they need it.
-        if (auto started = FileLock::holder(lock())) {
-            ::kill(*started, SIGKILL);
-            waitUntil([&] { return !FileLock::holder(lock()); }, "the started watcher to end");
-        }
-        return key;
-    }
-
-    std::string lock() const { return mac_.root() + "/run/tolvane/watch.lock"; }
-
-    // A file that arrives whole in `folder`: written elsewhere, then moved in.
-    std::string arrive(const std::string& folder, const std::string& name, const std::string& bytes,
-                       mode_t mode = 0644) const {
-        const std::string staged = mac_.write("staging/" + name, bytes);
-        ::chmod(staged.c_str(), mode);
-        const std::string path = folder + "/" + name;
-        fs::rename(staged, path);
-        return path;
-    }
-
-    // What the watcher's log says, one record a line.
-    std::vector<json> log() const {
-        std::vector<json> lines;
-        std::ifstream in(mac_.engineFolder() + "/watch.log");
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
-    }
-
-    std::string opened() const {
-        std::ifstream in(mac_.home() + "/opened");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    Mac mac_;
-    SessionBus bus_;
-};
-
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
@@ -354,12 +278,10 @@ TEST(Watch, BurstsAreToldAsOneSummary) {
 
     std::vector<Outcome> seals;
     for (int i = 0; i < 7; ++i) seals.push_back(outcome(Place::seal, "s" + std::to_string(i), i > 5, "Not sealed", "Why."));
-    seals[0].reason = "This Mac's key is missing; Macs and iMac stay.";
     told = notices(seals);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].title, "6 of 7 files could not be sealed");
-    EXPECT_EQ(told[0].body, "s0: This computer's key is missing; Macs and iMac stay.\ns1: Why.\ns2: Why.\ns3: Why.\n"
-                            "and 2 more.");
+    EXPECT_EQ(told[0].body, "s0: Why.\ns1: Why.\ns2: Why.\ns3: Why.\nand 2 more.");
     told = notices({outcome(Place::check, "a", false, "Changed", "R."), outcome(Place::check, "b", true, "Verified", "")});
     EXPECT_EQ(told[0].title, "1 of 2 files is not verified");
 }

@@ -163,7 +163,8 @@ std::optional<Outcome> Handler::seal(const std::string& path) {
     const Sealing now = sealing();
     if (!now.sealer) {
         std::lock_guard lock(mutex_);
-        outcome.reason = noSeal_.empty() ? "Your company has withdrawn this Mac's approval to seal." : noSeal_;
+        outcome.reason = noSeal_.empty() ? "Your company has withdrawn this " + words::machine + "'s approval to seal."
+                                         : noSeal_;
         outcome.cannotSeal = true;
         return outcome;
     }

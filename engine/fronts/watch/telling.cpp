@@ -5,7 +5,6 @@
 #include "base/words.h"
 #include "formats/certificate.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -27,26 +26,8 @@ const char* placeName(Place place) {
     return "";
 }
 
-// The engine's sentences call the user's computer a Mac, as the window's texts do; the window
-// says the platform's word, and so do the notices and the log, which the user reads directly.
-std::string spoken(const std::string& sentence) {
-#if defined(__APPLE__)
-    return sentence;
-#else
-    const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    std::string said;
-    for (std::size_t at = 0; at < sentence.size();) {
-        const bool word = sentence.compare(at, 3, "Mac") == 0 && (at == 0 || !letter(sentence[at - 1])) &&
-                          (at + 3 == sentence.size() || !letter(sentence[at + 3]));
-        said += word ? "computer" : sentence.substr(at, 1);
-        at += word ? 3 : 1;
-    }
-    return said;
-#endif
-}
-
 Notice single(const Outcome& outcome) {
-    return {outcome.label + ": " + visible(outcome.name), spoken(outcome.reason), {outcome.open}};
+    return {outcome.label + ": " + visible(outcome.name), outcome.reason, {outcome.open}};
 }
 
 Notice summary(const std::vector<const Outcome*>& all, bool sealing) {
@@ -67,7 +48,7 @@ Notice summary(const std::vector<const Outcome*>& all, bool sealing) {
     }
     for (std::size_t i = 0; i < bad.size() && i < listed; ++i) {
         if (!notice.body.empty()) notice.body += '\n';
-        notice.body += visible(bad[i]->name) + ": " + (sealing ? spoken(bad[i]->reason) : bad[i]->label);
+        notice.body += visible(bad[i]->name) + ": " + (sealing ? bad[i]->reason : bad[i]->label);
     }
     if (bad.size() > listed) notice.body += "\nand " + words::count(bad.size() - listed) + " more.";
     const auto& shown = bad.empty() ? all : bad;
@@ -117,7 +98,7 @@ void keepInLog(const std::string& path, const std::vector<Outcome>& outcomes) {
                              {"folder", placeName(outcome.place)},
                              {"file", outcome.file},
                              {"label", outcome.label},
-                             {"reason", spoken(outcome.reason)}}) +
+                             {"reason", outcome.reason}}) +
                '\n';
     }
     std::size_t lines = 0, cut = log.size();
