@@ -284,4 +284,9 @@ TEST(Watch, BurstsAreToldAsOneSummary) {
     EXPECT_EQ(told[0].body, "s0: Why.\ns1: Why.\ns2: Why.\ns3: Why.\nand 2 more.");
     told = notices({outcome(Place::check, "a", false, "Changed", "R."), outcome(Place::check, "b", true, "Verified", "")});
     EXPECT_EQ(told[0].title, "1 of 2 files is not verified");
+
+    // A name that holds a line break shows it written out, in the title and in the reason.
+    told = notices({outcome(Place::seal, "a\nb.txt", true, "Sealed", "Saved beside the original as a\nb.sealed.txt.")});
+    EXPECT_EQ(told[0].title, "Sealed: a\\x0ab.txt");
+    EXPECT_EQ(told[0].body, "Saved beside the original as a\\x0ab.sealed.txt.");
 }

@@ -27,7 +27,8 @@ const char* placeName(Place place) {
 }
 
 Notice single(const Outcome& outcome) {
-    return {outcome.label + ": " + visible(outcome.name), outcome.reason, {outcome.open}};
+    // The reason may name the sealed copy, whose name is the file's own.
+    return {outcome.label + ": " + visible(outcome.name), visible(outcome.reason), {outcome.open}};
 }
 
 Notice summary(const std::vector<const Outcome*>& all, bool sealing) {
@@ -48,7 +49,7 @@ Notice summary(const std::vector<const Outcome*>& all, bool sealing) {
     }
     for (std::size_t i = 0; i < bad.size() && i < listed; ++i) {
         if (!notice.body.empty()) notice.body += '\n';
-        notice.body += visible(bad[i]->name) + ": " + (sealing ? bad[i]->reason : bad[i]->label);
+        notice.body += visible(bad[i]->name) + ": " + (sealing ? visible(bad[i]->reason) : bad[i]->label);
     }
     if (bad.size() > listed) notice.body += "\nand " + words::count(bad.size() - listed) + " more.";
     const auto& shown = bad.empty() ? all : bad;
