@@ -68,16 +68,77 @@ struct Lists final {
     fz_display_list* annotations = nullptr;
 };
 
-Lists displayLists(fz_context* context, pdf_page* page) {
+// The colour space of the page's transparency group, or null for the default; throws.
+fz_colorspace* groupSpace(fz_context* context, pdf_page* page, fz_default_colorspaces* defaults) {
+    pdf_obj* group = pdf_page_group(context, page);
+    if (group == nullptr) {
+        return fz_keep_colorspace(context, fz_default_output_intent(context, defaults));
+    }
+    pdf_obj* space = pdf_dict_get(context, group, PDF_NAME(CS));
+    if (space == nullptr) {
+        return nullptr;
+    }
+    fz_colorspace* loaded = nullptr;
+    fz_try(context) { loaded = pdf_load_colorspace(context, space); }
+    fz_catch(context) { loaded = nullptr; }
+    return loaded;
+}
+
+// Runs the page's own content into the device in MuPDF's page space, clipped to the media box
+// and with the page's transparency group bounded by it: MuPDF's own run bounds the group by the
+// crop box, and what lies outside it would be lost from the renderings. Throws.
+void runContents(fz_context* context, pdf_page* page, fz_device* device, fz_rect mediaBox,
+                 fz_matrix space) {
+    const fz_rect area = fz_transform_rect(mediaBox, space);
+    fz_default_colorspaces* defaults = nullptr;
+    fz_colorspace* colourSpace = nullptr;
+    fz_path* edge = nullptr;
+    pdf_processor* processor = nullptr;
+    fz_var(defaults);
+    fz_var(colourSpace);
+    fz_var(edge);
+    fz_var(processor);
+    fz_try(context) {
+        defaults = pdf_load_default_colorspaces(context, page->doc, page);
+        if (defaults != nullptr) {
+            fz_set_default_colorspaces(context, device, defaults);
+        }
+        edge = fz_new_path(context);
+        fz_rectto(context, edge, mediaBox.x0, mediaBox.y0, mediaBox.x1, mediaBox.y1);
+        fz_clip_path(context, device, edge, 0, space, area);
+        if (page->transparency) {
+            colourSpace = groupSpace(context, page, defaults);
+            fz_begin_group(context, device, area, colourSpace, 1, 0, 0, 1);
+        }
+        processor = pdf_new_run_processor(context, device, space, "View", nullptr, defaults,
+                                          nullptr);
+        pdf_process_contents(context, processor, page->doc, pdf_page_resources(context, page),
+                             pdf_page_contents(context, page), nullptr);
+        pdf_close_processor(context, processor);
+        if (page->transparency) {
+            fz_end_group(context, device);
+        }
+        fz_pop_clip(context, device);
+    }
+    fz_always(context) {
+        pdf_drop_processor(context, processor);
+        fz_drop_path(context, edge);
+        fz_drop_colorspace(context, colourSpace);
+        fz_drop_default_colorspaces(context, defaults);
+    }
+    fz_catch(context) { fz_rethrow(context); }
+}
+
+Lists displayLists(fz_context* context, pdf_page* page, fz_rect mediaBox, fz_matrix space) {
     Lists lists;
     fz_device* device = nullptr;
     fz_var(lists);
     fz_var(device);
     fz_try(context) {
-        const fz_rect bounds = fz_bound_page(context, &page->super);
+        const fz_rect bounds = fz_transform_rect(mediaBox, space);
         lists.content = fz_new_display_list(context, bounds);
         device = fz_new_list_device(context, lists.content);
-        fz_run_page_contents(context, &page->super, device, fz_identity, nullptr);
+        runContents(context, page, device, mediaBox, space);
         fz_close_device(context, device);
         fz_drop_device(context, device);
         device = nullptr;
@@ -167,6 +228,40 @@ pdf_obj* pageObject(fz_context* context, pdf_document* document, int index) {
     return page;
 }
 
+// Whether an entry the page has is of the type wanted: MuPDF reads an object it cannot parse as
+// nothing, and would draw a page that every other reader shows as blank.
+bool entryLoads(fz_context* context, pdf_obj* value, int (*wanted)(fz_context*, pdf_obj*)) {
+    return value == nullptr || (!pdf_is_indirect(context, value) && pdf_is_null(context, value)) ||
+           wanted(context, value) != 0;
+}
+
+bool contentLoads(fz_context* context, pdf_obj* contents) {
+    if (!pdf_is_array(context, contents)) {
+        return entryLoads(context, contents, pdf_is_stream);
+    }
+    const int count = pdf_array_len(context, contents);
+    for (int i = 0; i < count; ++i) {
+        if (!pdf_is_stream(context, pdf_array_get(context, contents, i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the page object loads as a dictionary whose content and resources load too.
+bool pageLoads(fz_context* context, pdf_obj* page) {
+    bool loads = false;
+    fz_try(context) {
+        loads = pdf_is_dict(context, page) &&
+                contentLoads(context, pdf_dict_get(context, page, PDF_NAME(Contents))) &&
+                entryLoads(context,
+                           pdf_dict_get_inheritable(context, page, PDF_NAME(Resources)),
+                           pdf_is_dict);
+    }
+    fz_catch(context) { loads = false; }
+    return loads;
+}
+
 }  // namespace
 
 int pagesToScan(fz_context* context, pdf_document* document, int count) {
@@ -174,7 +269,8 @@ int pagesToScan(fz_context* context, pdf_document* document, int count) {
     for (int index = 0; index < count; ++index) {
         pdf_obj* page = pageObject(context, document, index);
         fz_rect box;
-        if (page == nullptr || !mediaBox(context, page, &box) || !usable(box)) {
+        if (page == nullptr || !pageLoads(context, page) || !mediaBox(context, page, &box) ||
+            !usable(box)) {
             return index;
         }
         const std::int64_t more = annotationCount(context, page);
@@ -190,7 +286,7 @@ PageReading readPage(fz_context* context, pdf_document* document, int index, boo
                      const PageChecks& checks) {
     PageReading reading;
     const Page page(load(context, document, index), {context});
-    if (!page) {
+    if (!page || !pageLoads(context, page->obj)) {
         reading.state = PageReading::State::missing;
         return reading;
     }
@@ -218,7 +314,7 @@ PageReading readPage(fz_context* context, pdf_document* document, int index, boo
     if (!pageSpace(context, page.get(), &space)) {
         return reading;
     }
-    const Lists lists = displayLists(context, page.get());
+    const Lists lists = displayLists(context, page.get(), box, space);
     const List content(lists.content, {context});
     const List annotations(lists.annotations, {context});
     if (!content || !annotations) {

@@ -235,6 +235,9 @@ void startDocument() {
 }
 
 void scanPage(QPDFObjectHandle page) {
+    if (!page.isDictionary()) {
+        throw std::runtime_error("the page is no dictionary");
+    }
     QPDFObjectHandle resources = QPDFObjectHandle::newNull();
     QPDFObjectHandle content = QPDFObjectHandle::newNull();
     try {

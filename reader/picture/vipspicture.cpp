@@ -1,6 +1,7 @@
 #include "vipspicture.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "apng.h"
@@ -121,6 +122,16 @@ bool draw(const Vips& v, const Image& image, Canvas& canvas, VipsFailOn failOn) 
     return drawn;
 }
 
+// A GIF's logical screen, the size its frames are laid on: the decoder may give the size of the
+// frames alone, and a huge screen with one small frame is a huge picture all the same.
+std::optional<StoredSize> gifScreen(Content content) {
+    if (content.size() < 10) return std::nullopt;
+    const StoredSize screen{content[6] | (content[7] << 8), content[8] | (content[9] << 8)};
+    // A screen of no size leaves the frames' own sizes to the decoder.
+    if (screen.width == 0 || screen.height == 0) return std::nullopt;
+    return screen;
+}
+
 }  // namespace
 
 Canvas vipsPicture(Content content, Format format) {
@@ -136,14 +147,17 @@ Canvas vipsPicture(Content content, Format format) {
     Image strict = open(v, content, VIPS_FAIL_ON_TRUNCATED);
     const VipsFailOn failOn = strict ? VIPS_FAIL_ON_TRUNCATED : VIPS_FAIL_ON_NONE;
     const Image image = strict ? std::move(strict) : open(v, content, VIPS_FAIL_ON_NONE);
+    const std::optional<StoredSize> screen = format == Format::gif ? gifScreen(content) : std::nullopt;
     if (!image) {
         // libvips takes no side above ten million; such a TIFF is too large, not unreadable.
         if (format == Format::tiff)
             if (const auto size = tiffSize(content)) admit({1, size->width, size->height, 1});
+        if (screen) admit({1, screen->width, screen->height, 1});
         unreadable();
     }
     const Header header{pictures(v, content, format, image), image->Xsize, image->Ysize, orientation(v, image)};
     admit(header);
+    if (screen) admit({header.count, screen->width, screen->height, 1});
 
     Canvas canvas(header.width, header.height, header.orientation);
     if (draw(v, image, canvas, failOn)) {

@@ -111,6 +111,37 @@ TEST(Reading, RefusalsAndUnreadableDocuments) {
     }
 }
 
+// A page whose object, content or resources MuPDF cannot load would be drawn blank, and two
+// documents that every viewer shows differently would give the same description.
+TEST(Reading, APageThatCannotBeReadIsNeverABlankPage) {
+    const std::string pageStart = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] ";
+    const struct {
+        const char* name;
+        std::string page;     // the page object's body
+        std::string content;  // the body of the object after it
+    } cases[] = {
+        {"a stray ) ( in the page", pageStart + "/Contents 5 0 R ) ( >>", ""},
+        {"an entry nested 400 arrays deep",
+         pageStart + "/Contents 5 0 R /Deep " + std::string(400, '[') + std::string(400, ']') + " >>",
+         ""},
+        {"a page that is no dictionary", "[/Type /Page /MediaBox [0 0 612 792]]", ""},
+        {"a content object that does not load", pageStart + "/Contents 5 0 R >>",
+         "<< /Length 10 ) ( >>\nstream\n0 0 10 10 re f\nendstream"},
+        {"a content array with a broken item", pageStart + "/Contents [5 0 R] >>", "<< ) ( >>"},
+        {"resources that do not load", pageStart + "/Contents 5 0 R /Resources 6 0 R >>", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PagesPdf document({{textPage("Pay 100 euros")}});
+        document.file().set(document.page(0), c.page);
+        if (!c.content.empty()) {
+            document.file().set(document.page(0) + 1, c.content);
+        }
+        document.file().add("<< /Font << /F1 3 0 R >> ) ( >>");
+        expectUnreadable(readPdf(document.bytes()));
+    }
+}
+
 TEST(Reading, MediaBoxLimits) {
     const struct {
         const char* box;
@@ -248,6 +279,9 @@ TEST(Reading, TheRenderingsAndLinesStayInTheMediaBoxWhateverElseThePageSays) {
         {"a media box from the page tree", "/MediaBox [0 0 612 792]", ""},
         {"a turned page", "", "/MediaBox [0 0 612 792] /Rotate 90"},
         {"a smaller crop box elsewhere", "", "/MediaBox [0 0 612 792] /CropBox [306 396 612 792]"},
+        {"a crop box elsewhere and a transparency group", "",
+         "/MediaBox [0 0 612 792] /CropBox [306 396 612 792] "
+         "/Group << /S /Transparency /CS /DeviceRGB >>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

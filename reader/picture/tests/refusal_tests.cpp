@@ -67,6 +67,12 @@ std::vector<Refusal> limits() {
     cases.push_back({"tiff_widerThan60000", withTiffSize(smallTiff, 60001, 1), 3, tooLarge});
     cases.push_back({"tiff_morePointsThanTheLimit", withTiffSize(smallTiff, 60000, 2001), 3, tooLarge});
     cases.push_back({"tiff_widerThanLibvipsAllows", withTiffSize(smallTiff, 20000000, 1), 3, tooLarge});
+    // A GIF is as large as its logical screen, whatever the size of its frames.
+    const auto gifOnScreen = [](std::uint8_t wideLow, std::uint8_t wideHigh) {
+        return Bytes{'G', 'I', 'F', '8', '9', 'a', wideLow, wideHigh, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                     0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, ';'};
+    };
+    cases.push_back({"gif_screenWiderThan60000", gifOnScreen(0x61, 0xea), 3, tooLarge});
     return cases;
 }
 
