@@ -2,6 +2,7 @@
 
 #include "base.h"
 #include "look.h"
+#include "nesting.h"
 #include "notes.h"
 
 #include <charconv>
@@ -262,6 +263,9 @@ bool pageLoads(fz_context* context, pdf_obj* page) {
     return loads;
 }
 
+// Far deeper than real documents nest their resources, far shallower than MuPDF's stack allows.
+constexpr int deepestResources = 100;
+
 }  // namespace
 
 int pagesToScan(fz_context* context, pdf_document* document, int count) {
@@ -269,8 +273,8 @@ int pagesToScan(fz_context* context, pdf_document* document, int count) {
     for (int index = 0; index < count; ++index) {
         pdf_obj* page = pageObject(context, document, index);
         fz_rect box;
-        if (page == nullptr || !pageLoads(context, page) || !mediaBox(context, page, &box) ||
-            !usable(box)) {
+        if (page == nullptr || !resourcesNestWithin(context, page, deepestResources) ||
+            !pageLoads(context, page) || !mediaBox(context, page, &box) || !usable(box)) {
             return index;
         }
         const std::int64_t more = annotationCount(context, page);
@@ -285,6 +289,11 @@ int pagesToScan(fz_context* context, pdf_document* document, int count) {
 PageReading readPage(fz_context* context, pdf_document* document, int index, bool fine,
                      const PageChecks& checks) {
     PageReading reading;
+    pdf_obj* object = pageObject(context, document, index);
+    if (object != nullptr && !resourcesNestWithin(context, object, deepestResources)) {
+        reading.state = PageReading::State::tooDeep;
+        return reading;
+    }
     const Page page(load(context, document, index), {context});
     if (!page || !pageLoads(context, page->obj)) {
         reading.state = PageReading::State::missing;

@@ -14,6 +14,7 @@ struct PageReading final {
     enum class State {
         read,      // page holds "text", "lines", "img", "imgf" when fine, and "alist"
         missing,   // the page cannot be loaded
+        tooDeep,   // its resources nest deeper than the reader follows
         badBox,    // its media box is too small, too large or no number
         unwanted,  // the scan did not count the page, or the rest was not needed after the notes
         failed,    // MuPDF failed after the notes were counted
@@ -33,7 +34,7 @@ struct PageChecks final {
 };
 
 // How many pages, from the first, the content scan may cover: it stops before the first page
-// whose media box fails, and after the first on which the notes pass `maxNotes`, as a reading
+// that cannot be loaded or whose media box fails, and after the first on which the notes pass `maxNotes`, as a reading
 // of the pages one after another would. Only the page objects are read.
 int pagesToScan(fz_context* context, pdf_document* document, int count);
 

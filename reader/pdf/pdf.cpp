@@ -2,6 +2,7 @@
 
 #include "fitz.h"
 #include "info.h"
+#include "nesting.h"
 #include "pages.h"
 #include "refusals.h"
 #include "second.h"
@@ -29,6 +30,9 @@ nlohmann::json pageList(paper::Pages& pages) {
     for (std::size_t i = 0; i < pages.readings.size(); ++i) {
         paper::PageReading& reading = pages.readings[i];
         const paper::PageScan& scan = pages.scans[i];
+        if (reading.state == Reading::tooDeep) {
+            stop(notFollowed);
+        }
         if (reading.state == Reading::missing || reading.state == Reading::badBox) {
             unreadable();
         }
@@ -69,6 +73,10 @@ void pdf(Content content) {
     // Before the second reader: it cannot open a locked document at all.
     if (paper::locked(context, first.get())) {
         stop(lockedWords);
+    }
+    // MuPDF looks destinations up in the name trees by recursion.
+    if (!paper::namesNestWithin(context, first.get(), paper::deepestTree)) {
+        stop(notFollowed);
     }
     const auto second = paper::Second::open(content);
     if (!second) {

@@ -1,0 +1,209 @@
+#include "nesting.h"
+
+#include <algorithm>
+#include <utility>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace reader::paper {
+
+namespace {
+
+// MuPDF's calls each in an fz_try of its own, so that no C++ object lives inside one; an object
+// that fails to load holds nothing.
+pdf_obj* entry(fz_context* context, pdf_obj* dictionary, pdf_obj* key) {
+    pdf_obj* value = nullptr;
+    fz_try(context) { value = pdf_resolve_indirect(context, pdf_dict_get(context, dictionary, key)); }
+    fz_catch(context) { value = nullptr; }
+    return value;
+}
+
+int length(fz_context* context, pdf_obj* dictionary) {
+    int count = 0;
+    fz_try(context) { count = pdf_dict_len(context, dictionary); }
+    fz_catch(context) { count = 0; }
+    return count;
+}
+
+pdf_obj* value(fz_context* context, pdf_obj* dictionary, int index) {
+    pdf_obj* found = nullptr;
+    fz_try(context) { found = pdf_resolve_indirect(context, pdf_dict_get_val(context, dictionary, index)); }
+    fz_catch(context) { found = nullptr; }
+    return found;
+}
+
+bool isDictionary(fz_context* context, pdf_obj* object) {
+    int is = 0;
+    fz_try(context) { is = pdf_is_dict(context, object); }
+    fz_catch(context) { is = 0; }
+    return is != 0;
+}
+
+// The resource dictionaries that the resource dictionary's objects hold.
+std::vector<pdf_obj*> inner(fz_context* context, pdf_obj* resources) {
+    std::vector<pdf_obj*> found;
+    const auto add = [&](pdf_obj* holder) {
+        pdf_obj* held = entry(context, holder, PDF_NAME(Resources));
+        if (isDictionary(context, held)) {
+            found.push_back(held);
+        }
+    };
+    for (pdf_obj* kind : {PDF_NAME(XObject), PDF_NAME(Pattern), PDF_NAME(Font), PDF_NAME(ExtGState)}) {
+        pdf_obj* objects = entry(context, resources, kind);
+        const int count = length(context, objects);
+        for (int i = 0; i < count; ++i) {
+            pdf_obj* object = value(context, objects, i);
+            add(object);
+            if (kind == PDF_NAME(ExtGState)) {
+                add(entry(context, entry(context, object, PDF_NAME(SMask)), PDF_NAME(G)));
+            }
+        }
+    }
+    return found;
+}
+
+// One resource dictionary on the path being walked, with what it holds still to be walked.
+struct Step final {
+    pdf_obj* resources;
+    std::vector<pdf_obj*> inner;
+    std::size_t next = 0;
+    int height = 1;  // the deepest nesting found below it so far, itself counted
+};
+
+// Walks the nesting with a stack of its own, each dictionary once; a dictionary met again on the
+// path being walked is a loop, which MuPDF stops at too.
+bool within(fz_context* context, pdf_obj* top, int deepest,
+            std::unordered_map<pdf_obj*, int>& heights) {
+    if (heights.count(top) != 0) {
+        return heights[top] <= deepest;
+    }
+    std::vector<Step> path;
+    std::vector<pdf_obj*> onPath;
+    path.push_back({top, inner(context, top)});
+    onPath.push_back(top);
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (step.next == step.inner.size()) {
+            const int height = step.height;
+            heights[step.resources] = height;
+            path.pop_back();
+            onPath.pop_back();
+            if (!path.empty()) {
+                path.back().height = std::max(path.back().height, height + 1);
+            }
+            continue;
+        }
+        pdf_obj* resources = step.inner[step.next++];
+        if (std::find(onPath.begin(), onPath.end(), resources) != onPath.end()) {
+            continue;
+        }
+        const auto known = heights.find(resources);
+        if (known != heights.end()) {
+            step.height = std::max(step.height, known->second + 1);
+            if (static_cast<int>(path.size()) + known->second > deepest) {
+                return false;
+            }
+            continue;
+        }
+        if (static_cast<int>(path.size()) + 1 > deepest) {
+            return false;
+        }
+        path.push_back({resources, inner(context, resources)});
+        onPath.push_back(resources);
+    }
+    return true;
+}
+
+// The resources of the appearance streams of the page's annotations: MuPDF walks them too.
+std::vector<pdf_obj*> appearanceResources(fz_context* context, pdf_obj* page) {
+    std::vector<pdf_obj*> found;
+    const auto add = [&](pdf_obj* appearance) {
+        pdf_obj* held = entry(context, appearance, PDF_NAME(Resources));
+        if (isDictionary(context, held)) {
+            found.push_back(held);
+        }
+    };
+    pdf_obj* annotations = entry(context, page, PDF_NAME(Annots));
+    int count = 0;
+    fz_try(context) { count = pdf_array_len(context, annotations); }
+    fz_catch(context) { count = 0; }
+    for (int i = 0; i < count; ++i) {
+        pdf_obj* annotation = nullptr;
+        fz_try(context) { annotation = pdf_resolve_indirect(context, pdf_array_get(context, annotations, i)); }
+        fz_catch(context) { annotation = nullptr; }
+        pdf_obj* appearances = entry(context, annotation, PDF_NAME(AP));
+        for (pdf_obj* kind : {PDF_NAME(N), PDF_NAME(R), PDF_NAME(D)}) {
+            pdf_obj* appearance = entry(context, appearances, kind);
+            add(appearance);
+            // A dictionary of states, each with its own appearance.
+            const int states = length(context, appearance);
+            for (int j = 0; j < states; ++j) {
+                add(value(context, appearance, j));
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+bool resourcesNestWithin(fz_context* context, pdf_obj* page, int deepest) {
+    pdf_obj* resources = nullptr;
+    fz_try(context) {
+        resources = pdf_resolve_indirect(context,
+                                         pdf_dict_get_inheritable(context, page, PDF_NAME(Resources)));
+    }
+    fz_catch(context) { resources = nullptr; }
+    std::vector<pdf_obj*> tops = appearanceResources(context, page);
+    if (isDictionary(context, resources)) {
+        tops.push_back(resources);
+    }
+    std::unordered_map<pdf_obj*, int> heights;  // of the dictionaries walked to their end
+    return std::all_of(tops.begin(), tops.end(), [&](pdf_obj* top) {
+        return within(context, top, deepest, heights);
+    });
+}
+
+bool namesNestWithin(fz_context* context, pdf_document* document, int deepest) {
+    pdf_obj* names = nullptr;
+    fz_try(context) {
+        names = pdf_dict_getp(context, pdf_trailer(context, document), "Root/Names");
+    }
+    fz_catch(context) { names = nullptr; }
+    const int count = length(context, names);
+    for (int i = 0; i < count; ++i) {
+        if (!treeNestsWithin(context, value(context, names, i), deepest)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool treeNestsWithin(fz_context* context, pdf_obj* root, int deepest) {
+    std::vector<std::pair<pdf_obj*, int>> open{{root, 1}};
+    std::unordered_set<pdf_obj*> seen;
+    while (!open.empty()) {
+        const auto [node, level] = open.back();
+        open.pop_back();
+        if (level > deepest) {
+            return false;
+        }
+        if (!isDictionary(context, node) || !seen.insert(node).second) {
+            continue;
+        }
+        pdf_obj* kids = entry(context, node, PDF_NAME(Kids));
+        int count = 0;
+        fz_try(context) { count = pdf_array_len(context, kids); }
+        fz_catch(context) { count = 0; }
+        for (int i = 0; i < count; ++i) {
+            pdf_obj* kid = nullptr;
+            fz_try(context) { kid = pdf_resolve_indirect(context, pdf_array_get(context, kids, i)); }
+            fz_catch(context) { kid = nullptr; }
+            open.emplace_back(kid, level + 1);
+        }
+    }
+    return true;
+}
+
+}  // namespace reader::paper

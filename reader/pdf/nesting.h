@@ -1,0 +1,23 @@
+#pragma once
+
+#include "fitz.h"
+
+namespace reader::paper {
+
+// How deep a tree of /Kids may be: real ones are a few levels deep.
+inline constexpr int deepestTree = 64;
+
+// Whether the resources of the page, and the resources of the forms, patterns, Type 3 fonts and
+// soft masks they hold, nest at most deepest levels. MuPDF walks them by recursion as it loads
+// the page, so a document nested some ten thousand levels deep would overflow its stack.
+// The resources of the page's annotations' appearances are walked too.
+bool resourcesNestWithin(fz_context* context, pdf_obj* page, int deepest);
+
+// Whether a tree of nodes joined by /Kids (a name tree) is at most deepest levels deep. MuPDF
+// looks names up by recursion.
+bool treeNestsWithin(fz_context* context, pdf_obj* root, int deepest);
+
+// Whether every name tree of the document's catalog nests at most deepest levels.
+bool namesNestWithin(fz_context* context, pdf_document* document, int deepest);
+
+}  // namespace reader::paper
