@@ -44,24 +44,36 @@ TEST(DecodedSize, AContentStreamOfAFewKilobytesThatDecodesToGigabytesIsRefused) 
     EXPECT_EQ(outcome.out, "");
 }
 
-// A form of one mebibyte once decoded, painted again and again: each painting is decoded anew,
-// and the budget of 256 MiB runs over the whole document.
-TEST(DecodedSize, DecodedContentIsBoundOverTheWholeDocument) {
+// Forms of one mebibyte once decoded: the budget of 256 MiB runs over the distinct streams of
+// the whole document, and a form painted again and again is decoded and counted once.
+TEST(DecodedSize, DecodedContentIsBoundOverTheDistinctStreamsOfTheWholeDocument) {
     const std::string form =
         flateStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << >>",
                     deflated(std::string(mebibyte - 5, ' ') + "3 Tr\n"));
-    const auto painting = [&form](int times) {
+    // Paints forms 6, 7, ... in turn, each of them times times.
+    const auto painting = [&form](int forms, int times) {
         std::string content;
-        for (int i = 0; i < times; ++i) {
-            content += "/Fm Do\n";
+        std::string names;
+        std::vector<std::string> objects;
+        for (int f = 0; f < forms; ++f) {
+            names += "/F" + std::to_string(f) + " " + std::to_string(6 + f) + " 0 R ";
+            objects.push_back(form);
+            for (int i = 0; i < times; ++i) {
+                content += "/F" + std::to_string(f) + " Do\n";
+            }
         }
-        return onePage(flateStream("", deflated(content)), "<< /XObject << /Fm 6 0 R >> >>", {form});
+        return onePage(flateStream("", deflated(content)), "<< /XObject << " + names + ">> >>",
+                       objects);
     };
-    const Outcome within = readPdfWithin(painting(255), 1024 * mebibyte);
-    ASSERT_EQ(within.status, 0) << within.err;
-    EXPECT_EQ(within.json()["pages"][0]["ops"], nlohmann::json({255, 0}));
+    const Outcome repeated = readPdfWithin(painting(1, 1000), 1024 * mebibyte);
+    ASSERT_EQ(repeated.status, 0) << repeated.err;
+    EXPECT_EQ(repeated.json()["pages"][0]["ops"], nlohmann::json({1000, 0}));
 
-    const Outcome beyond = readPdfWithin(painting(257), 1024 * mebibyte);
+    const Outcome within = readPdfWithin(painting(255, 2), 1024 * mebibyte);
+    ASSERT_EQ(within.status, 0) << within.err;
+    EXPECT_EQ(within.json()["pages"][0]["ops"], nlohmann::json({510, 0}));
+
+    const Outcome beyond = readPdfWithin(painting(257, 1), 1024 * mebibyte);
     EXPECT_EQ(beyond.status, 3);
     EXPECT_EQ(beyond.err, notFollowed);
     EXPECT_EQ(beyond.out, "");
