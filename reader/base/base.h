@@ -35,9 +35,27 @@ void startReading();
 // Ends with status 2 and no words: the content cannot be read as asked.
 [[noreturn]] void unreadable();
 
-// From now on, lets the memory held through operator new grow by at most more bytes beyond what
-// it holds now; an allocation past that ends the process through stop(sentence).
-void boundMemory(std::size_t more, std::string_view sentence);
+// Bounds the whole process, every library's allocations included, to at most more bytes beyond
+// what it holds now, with the kernel's limits on data and CPU time as a backstop; set once,
+// before any reading. Meeting a bound ends the reading through boundMet.
+void boundProcess(std::uint64_t more);
+
+// The sentence with which a reading ends when it meets a bound of memory or work; the mode sets
+// it before it starts. Until then a bound met ends with status 2.
+void setBoundSentence(std::string_view sentence);
+
+// Ends with the bound's sentence (status 3).
+[[noreturn]] void boundMet();
+
+// While threads share the bounds, which of them meets one first is a matter of timing: meeting
+// it then fails the allocation or the work and is remembered, instead of ending the process.
+// Sharing, or ending the sharing, forgets that a bound was met.
+void shareBounds(bool threads);
+bool boundsMetWhileShared();
+
+// Tells that a bound was met: ends the reading through boundMet, or while the bounds are
+// shared, remembers it and returns.
+void meetBound();
 
 // From now on no file can be opened. A mode calls it once it has loaded what it loads at need,
 // before the content is parsed; ends with status 3 when the system will not have it.

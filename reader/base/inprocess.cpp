@@ -16,8 +16,8 @@ void stop(std::string_view message) {
 
 void unreadable() { throw inprocess::Ended{inprocess::Ended::Kind::unreadable, {}}; }
 
-// The caller's own limit on memory (libFuzzer's) stands in for the process's bound.
-void boundMemory(std::size_t, std::string_view) {}
+// The caller's own limits on memory and time (libFuzzer's) stand in for the process's bounds.
+void boundProcess(std::uint64_t) {}
 
 // The caller's process is no reader's: it stays as it is.
 void openNoMore() {}

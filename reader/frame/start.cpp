@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <string_view>
@@ -62,6 +63,9 @@ void run(int argc, char** argv, Closure closeOff) {
     if (!setChannelsAside()) {
         unreadable();
     }
+    // The ceiling is fixed, whatever the machine: the content and a working memory beside it.
+    constexpr std::int64_t working = std::int64_t{1} << 30;
+    boundProcess(static_cast<std::uint64_t>(std::min(*count, std::int64_t{1} << 50) + working));
     const std::array<int, 3> kept{input, resultChannel(), messageChannel()};
     if (!closeOff(kept)) {
         stop(closureRefused);

@@ -15,18 +15,13 @@ namespace {
 // MuPDF would otherwise print its warnings and errors on standard error.
 void quiet(void*, const char*) {}
 
-// MuPDF's memory, over all its contexts, may fill a store and 2 GiB beyond it, or while threads
-// share it, their stores and 2 GiB beyond them. A document that needs more is refused on the
-// spot: MuPDF itself would leave out what it cannot allocate and go on drawing, and the result
-// would be read with parts missing.
-constexpr std::size_t working = std::size_t{2} << 30;
-std::atomic<std::size_t> stores{0};
+// MuPDF's memory, over all its contexts, may fill a store and half a gigabyte beyond it, within
+// the process's own bound: a JBIG2 region or a font that decodes to gigabytes is refused long
+// before. A document that needs more is refused on the spot: MuPDF itself would leave out what it
+// cannot allocate and go on drawing, and the result would be read with parts missing. The
+// threads' stores together hold one store.
+constexpr std::size_t most = FZ_STORE_DEFAULT + (std::size_t{512} << 20);
 std::atomic<std::size_t> used{0};
-
-// While threads share the bound, which of them meets it first is a matter of timing, so meeting
-// it fails the allocation and is remembered instead of ending the process.
-std::atomic<bool> shared{false};
-std::atomic<bool> met{false};
 
 // Each block carries its size, so that the total can be kept.
 struct alignas(std::max_align_t) Header final {
@@ -35,16 +30,11 @@ struct alignas(std::max_align_t) Header final {
 
 // False when the bound is shared and the memory is not to be had.
 bool account(std::size_t more) {
-    // One thread reading fills one store at most, however many contexts are open.
-    const std::size_t bound = (shared.load() ? stores.load() : FZ_STORE_DEFAULT) + working;
-    if (used.fetch_add(more) + more <= bound) {
+    if (used.fetch_add(more) + more <= most) {
         return true;
     }
-    if (!shared.load()) {
-        stop(notFollowed);
-    }
     used -= more;
-    met = true;
+    meetBound();
     return false;
 }
 
@@ -103,15 +93,7 @@ const fz_alloc_context bounded{nullptr, take, retake, give};
 
 }  // namespace
 
-void shareMemoryBound(bool threads) {
-    shared = threads;
-    met = false;
-}
-
-bool memoryBoundMet() { return met.load(); }
-
-Fitz::Fitz(std::size_t store) : store(store) {
-    stores += store;
+Fitz::Fitz(std::size_t store) {
     own = fz_new_context(&bounded, nullptr, store);
     if (own != nullptr) {
         fz_set_warning_callback(own, quiet, nullptr);
@@ -119,10 +101,7 @@ Fitz::Fitz(std::size_t store) : store(store) {
     }
 }
 
-Fitz::~Fitz() {
-    fz_drop_context(own);
-    stores -= store;
-}
+Fitz::~Fitz() { fz_drop_context(own); }
 
 Document open(fz_context* context, std::span<const std::uint8_t> bytes) {
     fz_stream* stream = nullptr;

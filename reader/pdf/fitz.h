@@ -11,11 +11,10 @@
 namespace reader::paper {
 
 // A MuPDF context of its own, with every warning and error kept quiet, and its memory counted
-// with that of the others: together they may fill a store and 2 GiB beyond it (threads that
-// share the bound, their stores and 2 GiB), and a document that needs more ends the process
-// through `stop`. Each thread that reads pages has
-// one and shares nothing with the others: MuPDF's cloned contexts share an allocator, a store
-// and a glyph cache behind locks, and on text pages those locks cost more than the threads gain.
+// with that of the others: together they may fill one store and half a gigabyte beyond it, and a
+// document that needs more meets the bound (meetBound). Each thread that reads pages has one and
+// shares nothing with the others: MuPDF's cloned contexts share an allocator, a store and a glyph
+// cache behind locks, and on text pages those locks cost more than the threads gain.
 class Fitz final {
 public:
     explicit Fitz(std::size_t store = FZ_STORE_DEFAULT);
@@ -27,17 +26,8 @@ public:
     fz_context* context() const { return own; }
 
 private:
-    std::size_t store;
     fz_context* own = nullptr;
 };
-
-// While shared by threads, the memory bound above fails MuPDF's allocation when it is met, and
-// remembers it, instead of ending the process: which thread meets it first is up to timing.
-// Sharing or ending the sharing forgets that it was met.
-void shareMemoryBound(bool threads);
-
-// Whether the shared memory bound was met.
-bool memoryBoundMet();
 
 // A MuPDF object, dropped with the context it was made with.
 template <typename T, void (*drop)(fz_context*, T*)>

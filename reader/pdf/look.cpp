@@ -9,21 +9,27 @@ namespace reader::paper {
 namespace {
 
 fz_pixmap* draw(fz_context* context, fz_display_list* const* lists, std::size_t count,
-                fz_matrix map, int width, int height) {
+                fz_matrix map, int width, int height, Meter& meter) {
     fz_pixmap* bitmap = nullptr;
+    fz_device* drawing = nullptr;
     fz_device* device = nullptr;
     fz_var(bitmap);
+    fz_var(drawing);
     fz_var(device);
     fz_try(context) {
         bitmap = fz_new_pixmap(context, fz_device_gray(context), width, height, nullptr, 0);
         fz_clear_pixmap_with_value(context, bitmap, 255);
-        device = fz_new_draw_device(context, fz_identity, bitmap);
-        for (std::size_t i = 0; i < count; ++i) {
-            fz_run_display_list(context, lists[i], device, map, fz_infinite_rect, nullptr);
+        drawing = fz_new_draw_device(context, fz_identity, bitmap);
+        device = meteredDevice(context, drawing, meter, fz_irect{0, 0, width, height}, true);
+        for (std::size_t i = 0; i < count && !meter.over(); ++i) {
+            fz_run_display_list(context, lists[i], device, map, fz_infinite_rect, meter.cookie());
         }
         fz_close_device(context, device);
     }
-    fz_always(context) { fz_drop_device(context, device); }
+    fz_always(context) {
+        fz_drop_device(context, device);
+        fz_drop_device(context, drawing);
+    }
     fz_catch(context) {
         fz_drop_pixmap(context, bitmap);
         bitmap = nullptr;
@@ -50,10 +56,10 @@ fz_matrix bitmapMap(fz_rect mediaBox, fz_matrix pageSpace, int width, int height
 
 std::optional<std::string> look(fz_context* context,
                                 std::initializer_list<fz_display_list*> lists, fz_matrix map,
-                                int width, int height) {
+                                int width, int height, Meter& meter) {
     const Owned<fz_pixmap, fz_drop_pixmap> bitmap(
-        draw(context, lists.begin(), lists.size(), map, width, height), {context});
-    if (!bitmap) {
+        draw(context, lists.begin(), lists.size(), map, width, height, meter), {context});
+    if (!bitmap || meter.over()) {
         return std::nullopt;
     }
     const unsigned char* samples = fz_pixmap_samples(context, bitmap.get());

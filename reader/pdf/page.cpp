@@ -89,7 +89,7 @@ fz_colorspace* groupSpace(fz_context* context, pdf_page* page, fz_default_colors
 // and with the page's transparency group bounded by it: MuPDF's own run bounds the group by the
 // crop box, and what lies outside it would be lost from the renderings. Throws.
 void runContents(fz_context* context, pdf_page* page, fz_device* device, fz_rect mediaBox,
-                 fz_matrix space) {
+                 fz_matrix space, fz_cookie* cookie) {
     const fz_rect area = fz_transform_rect(mediaBox, space);
     fz_default_colorspaces* defaults = nullptr;
     fz_colorspace* colourSpace = nullptr;
@@ -114,7 +114,7 @@ void runContents(fz_context* context, pdf_page* page, fz_device* device, fz_rect
         processor = pdf_new_run_processor(context, device, space, "View", nullptr, defaults,
                                           nullptr);
         pdf_process_contents(context, processor, page->doc, pdf_page_resources(context, page),
-                             pdf_page_contents(context, page), nullptr);
+                             pdf_page_contents(context, page), cookie);
         pdf_close_processor(context, processor);
         if (page->transparency) {
             fz_end_group(context, device);
@@ -130,27 +130,44 @@ void runContents(fz_context* context, pdf_page* page, fz_device* device, fz_rect
     fz_catch(context) { fz_rethrow(context); }
 }
 
-Lists displayLists(fz_context* context, pdf_page* page, fz_rect mediaBox, fz_matrix space) {
+// Both lists are filled through the meter, which the content's interpretation spends.
+Lists displayLists(fz_context* context, pdf_page* page, fz_rect mediaBox, fz_matrix space,
+                   Meter& meter) {
     Lists lists;
+    fz_device* list = nullptr;
     fz_device* device = nullptr;
     fz_var(lists);
+    fz_var(list);
     fz_var(device);
+    const fz_irect nowhere{0, 0, 0, 0};
     fz_try(context) {
         const fz_rect bounds = fz_transform_rect(mediaBox, space);
         lists.content = fz_new_display_list(context, bounds);
-        device = fz_new_list_device(context, lists.content);
-        runContents(context, page, device, mediaBox, space);
+        list = fz_new_list_device(context, lists.content);
+        device = meteredDevice(context, list, meter, nowhere, false);
+        runContents(context, page, device, mediaBox, space, meter.cookie());
         fz_close_device(context, device);
         fz_drop_device(context, device);
         device = nullptr;
+        fz_drop_device(context, list);
+        list = nullptr;
         lists.annotations = fz_new_display_list(context, bounds);
-        device = fz_new_list_device(context, lists.annotations);
-        fz_run_page_annots(context, &page->super, device, fz_identity, nullptr);
-        fz_run_page_widgets(context, &page->super, device, fz_identity, nullptr);
+        list = fz_new_list_device(context, lists.annotations);
+        device = meteredDevice(context, list, meter, nowhere, false);
+        fz_run_page_annots(context, &page->super, device, fz_identity, meter.cookie());
+        fz_run_page_widgets(context, &page->super, device, fz_identity, meter.cookie());
         fz_close_device(context, device);
     }
-    fz_always(context) { fz_drop_device(context, device); }
+    fz_always(context) {
+        fz_drop_device(context, device);
+        fz_drop_device(context, list);
+    }
     fz_catch(context) {
+        fz_drop_display_list(context, lists.content);
+        fz_drop_display_list(context, lists.annotations);
+        lists = Lists{};
+    }
+    if (meter.over()) {
         fz_drop_display_list(context, lists.content);
         fz_drop_display_list(context, lists.annotations);
         lists = Lists{};
@@ -323,10 +340,18 @@ PageReading readPage(fz_context* context, pdf_document* document, int index, boo
     if (!pageSpace(context, page.get(), &space)) {
         return reading;
     }
-    const Lists lists = displayLists(context, page.get(), box, space);
+    Meter meter(mostWorkOfAPage);
+    const auto spent = [&reading, &meter] {
+        reading.work = meter.spent();
+        if (meter.over()) {
+            reading.state = PageReading::State::costly;
+        }
+        return meter.over();
+    };
+    const Lists lists = displayLists(context, page.get(), box, space, meter);
     const List content(lists.content, {context});
     const List annotations(lists.annotations, {context});
-    if (!content || !annotations) {
+    if (spent() || !content || !annotations) {
         return reading;
     }
     const Text text(textOf(context, content.get(), fz_transform_rect(box, space)), {context});
@@ -344,15 +369,15 @@ PageReading readPage(fz_context* context, pdf_document* document, int index, boo
     // The fine rendering first, so that the coarse one can reuse its decoded images.
     if (fine) {
         auto picture = look(context, {content.get(), annotations.get()},
-                            bitmapMap(box, space, 384, 512), 384, 512);
-        if (!picture) {
+                            bitmapMap(box, space, 384, 512), 384, 512, meter);
+        if (spent() || !picture) {
             return reading;
         }
         result["imgf"] = std::move(*picture);
     }
     auto picture = look(context, {content.get(), annotations.get()},
-                        bitmapMap(box, space, 96, 128), 96, 128);
-    if (!picture) {
+                        bitmapMap(box, space, 96, 128), 96, 128, meter);
+    if (spent() || !picture) {
         return reading;
     }
     result["img"] = std::move(*picture);

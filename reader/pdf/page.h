@@ -17,10 +17,12 @@ struct PageReading final {
         tooDeep,   // its resources nest deeper than the reader follows
         badBox,    // its media box is too small, too large or no number
         unwanted,  // the scan did not count the page, or the rest was not needed after the notes
+        costly,    // drawing it would cost more work than a page may
         failed,    // MuPDF failed after the notes were counted
     };
     State state = State::failed;
     std::int64_t notes = 0;  // the page's annotations, counted once the media box passed
+    std::int64_t work = 0;   // what interpreting and drawing it cost, once the notes passed
     nlohmann::json page;
 };
 

@@ -2,6 +2,7 @@
 
 #include "base.h"
 #include "scan.h"
+#include "work.h"
 
 #include <sched.h>
 
@@ -34,7 +35,8 @@ class Run final {
 public:
     // The scan covers at most the first toScan pages.
     Run(int count, int toScan)
-        : count(count), toScan(toScan), last(count - 1), notes(static_cast<std::size_t>(count), -1) {
+        : count(count), toScan(toScan), last(count - 1), notes(static_cast<std::size_t>(count), -1),
+          works(static_cast<std::size_t>(count), 0) {
         result.readings.resize(static_cast<std::size_t>(count));
         result.scans.resize(static_cast<std::size_t>(count));
     }
@@ -43,7 +45,7 @@ public:
     void read(fz_context* context, pdf_document* document) {
         for (;;) {
             const int index = next++;
-            if (index >= count || index > last || memoryBoundMet()) {
+            if (index >= count || index > last || boundsMetWhileShared()) {
                 return;
             }
             PageReading& reading = result.readings[static_cast<std::size_t>(index)];
@@ -56,7 +58,7 @@ public:
             } catch (...) {
                 reading.state = PageReading::State::failed;
             }
-            if (reading.state != PageReading::State::read) {
+            if (reading.state != PageReading::State::read || spentBeyond(index, reading.work)) {
                 end(index);
             }
         }
@@ -133,12 +135,25 @@ private:
         return true;
     }
 
+    // Whether the work of the pages up to this one, as far as known, is more than a document
+    // may cost: the run then ends on this page or before it.
+    bool spentBeyond(int index, std::int64_t work) {
+        const std::lock_guard hold(notesLock);
+        works[static_cast<std::size_t>(index)] = work;
+        std::int64_t known = 0;
+        for (int i = 0; i <= index; ++i) {
+            known += works[static_cast<std::size_t>(i)];
+        }
+        return known > mostWork;
+    }
+
     const int count;
     const int toScan;
     std::atomic<int> next{0};
     std::atomic<int> last;
     std::mutex notesLock;
     std::vector<std::int64_t> notes;
+    std::vector<std::int64_t> works;
     std::mutex scanLock;
     std::condition_variable scanMoved;
     int judged = 0;  // pages the scan has judged, from the first
@@ -156,11 +171,10 @@ struct Reader final {
     bool mended = false;
 };
 
-// The threads' stores together hold about as much as one context's would, but each at least
-// enough for a few decoded pictures.
-std::size_t storeOfEach(std::size_t threads) {
-    return std::max<std::size_t>(FZ_STORE_DEFAULT / threads, 64 << 20);
-}
+// The threads' stores together hold as much as one context's would, so that the memory of a
+// reading does not grow with the number of cores; a picture larger than a store is still held
+// while it is drawn.
+std::size_t storeOfEach(std::size_t threads) { return FZ_STORE_DEFAULT / threads; }
 
 }  // namespace
 
@@ -177,7 +191,7 @@ Pages readPages(const Fitz& fitz, std::span<const std::uint8_t> bytes, pdf_docum
         readers.emplace_back(storeOfEach(threads));
     }
     bool diverged = false;
-    shareMemoryBound(threads > 1);
+    shareBounds(threads > 1);
     {
         Run run(count, toScan);
         std::vector<std::thread> workers;
@@ -202,10 +216,10 @@ Pages readPages(const Fitz& fitz, std::span<const std::uint8_t> bytes, pdf_docum
         for (std::thread& worker : workers) {
             worker.join();
         }
-        diverged = memoryBoundMet() ||
+        diverged = boundsMetWhileShared() ||
                    std::any_of(readers.begin(), readers.end(),
                                [](const Reader& reader) { return reader.mended; });
-        shareMemoryBound(false);
+        shareBounds(false);
         if (!diverged) {
             return run.take();
         }

@@ -6,6 +6,7 @@
 #include "pages.h"
 #include "refusals.h"
 #include "second.h"
+#include "work.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,7 @@ nlohmann::json pageList(paper::Pages& pages) {
     using Scan = paper::PageScan::State;
     nlohmann::json list = nlohmann::json::array();
     std::int64_t notes = 0;
+    std::int64_t work = 0;
     for (std::size_t i = 0; i < pages.readings.size(); ++i) {
         paper::PageReading& reading = pages.readings[i];
         const paper::PageScan& scan = pages.scans[i];
@@ -46,6 +48,10 @@ nlohmann::json pageList(paper::Pages& pages) {
         if (notes > maxNotes) {
             stop(tooManyNotes);
         }
+        work += reading.work;
+        if (reading.state == Reading::costly || work > paper::mostWork) {
+            stop(notFollowed);
+        }
         if (reading.state != Reading::read) {
             unreadable();
         }
@@ -58,9 +64,7 @@ nlohmann::json pageList(paper::Pages& pages) {
 }  // namespace
 
 void pdf(Content content) {
-    // Beyond the content, the C++ side (QPDF's parse, the scan, the JSON) may hold 2 GiB: a few
-    // kilobytes of compressed object streams can otherwise make QPDF hold gigabytes.
-    boundMemory(std::size_t{2} << 30, notFollowed);
+    setBoundSentence(notFollowed);
     const paper::Fitz fitz;
     fz_context* context = fitz.context();
     if (context == nullptr) {

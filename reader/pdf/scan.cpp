@@ -110,6 +110,7 @@ struct Summary final {
     };
     std::vector<Event> events;
     std::vector<std::string> names;
+    std::int64_t work = 0;  // its operators, the bytes of the strings it shows, its bytes by 128
     bool carries = false;  // whether an operand or operator of its own ends it
     Carry end;
 };
@@ -120,6 +121,14 @@ constexpr std::int64_t mostEventsKept = std::int64_t{4} << 20;
 constexpr std::int64_t mostEventsReplayed = std::int64_t{64} << 20;
 std::int64_t eventsKept = 0;
 std::int64_t eventsReplayed = 0;
+
+// Operators, shown string bytes and content bytes over every painting, of a page and of the
+// document: what MuPDF will interpret, and what a run of text makes it hold before it draws any
+// of it. A page that paints a letterhead of a hundred thousand operators stays far below.
+constexpr std::int64_t mostWorkOfAPage = std::int64_t{4} << 20;
+constexpr std::int64_t mostWork = std::int64_t{64} << 20;
+std::int64_t pageWork = 0;
+std::int64_t work = 0;
 
 void keep(Summary& summary, Summary::Kind kind, std::uint32_t name = 0) {
     if (kind == Summary::Kind::invisible && !summary.events.empty() &&
@@ -173,9 +182,22 @@ void summarise(const std::string& data, Summary& summary) {
             state.nesting = state.nesting > 0 ? state.nesting - 1 : 0;
             operand(Operand::other);
             break;
+        case QPDFTokenizer::tt_string:
+            summary.work += static_cast<std::int64_t>(token.getValue().size());
+            if (summary.work > mostWorkOfAPage) {
+                throw Refused{};
+            }
+            if (state.nesting == 0) {
+                operand(Operand::other);
+            }
+            break;
         case QPDFTokenizer::tt_word:
             if (state.nesting > 0) {
                 break;
+            }
+            // One stream that paints more than a page may is refused before it is read to its end.
+            if (++summary.work > mostWorkOfAPage) {
+                throw Refused{};
             }
             if (token.getValue() == "Tr") {
                 if (carried) {
@@ -232,7 +254,10 @@ std::shared_ptr<const Summary> summaryOf(QPDFObjectHandle stream, int nesting) {
     auto summary = std::make_shared<Summary>();
     summary->end.nesting = nesting;
     try {
-        summarise(decodedContent(stream), *summary);
+        const std::string data = decodedContent(stream);
+        // MuPDF reads the whole stream again at every painting, white space and all.
+        summary->work = static_cast<std::int64_t>(data.size() / 128);
+        summarise(data, *summary);
     } catch (const Refused&) {
         throw;
     } catch (const std::bad_alloc&) {
@@ -296,7 +321,9 @@ void paint(const std::string& name, const Scope& scope) {
 // Counts what one stream does, painted with the scope, going on from what came before it.
 void replay(const Summary& summary, const Scope& scope, Carry& carry) {
     eventsReplayed += static_cast<std::int64_t>(summary.events.size());
-    if (eventsReplayed > mostEventsReplayed) {
+    work += summary.work;
+    pageWork += summary.work;
+    if (eventsReplayed > mostEventsReplayed || work > mostWork || pageWork > mostWorkOfAPage) {
         throw Refused{};
     }
     for (const Summary::Event& event : summary.events) {
@@ -359,6 +386,7 @@ void startDocument() {
     decoded = 0;
     eventsKept = 0;
     eventsReplayed = 0;
+    work = 0;
     summaries.clear();
 }
 
@@ -366,6 +394,7 @@ void scanPage(QPDFObjectHandle page) {
     if (!page.isDictionary()) {
         throw std::runtime_error("the page is no dictionary");
     }
+    pageWork = 0;
     QPDFObjectHandle resources = QPDFObjectHandle::newNull();
     QPDFObjectHandle content = QPDFObjectHandle::newNull();
     try {

@@ -4,8 +4,8 @@
 
 namespace reader::paper {
 
-// Thrown when a document's forms nest deeper, or its content streams are more or decode to more,
-// than the scan follows.
+// Thrown when a document's forms nest deeper, or its content streams are more, decode to more or
+// paint more operators and text, than the scan follows.
 struct Refused final {};
 
 // Starts the counts that run over a whole document: `streams` and the decoded content.

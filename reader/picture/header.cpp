@@ -2,10 +2,13 @@
 
 #include "base.h"
 
+#include <string_view>
+
 namespace reader::pixels {
 
 namespace {
 constexpr std::int64_t maxSide = 60000;
+constexpr std::string_view tooLargeWords = "The picture is too large to compare.";
 }
 
 void admit(const Header& header) {
@@ -17,7 +20,9 @@ void admit(const Header& header) {
         tooLarge();
 }
 
-void tooLarge() { stop("The picture is too large to compare."); }
+void tooLarge() { stop(tooLargeWords); }
+
+void startPicture() { setBoundSentence(tooLargeWords); }
 
 void incomplete() { stop("The picture file is not complete."); }
 

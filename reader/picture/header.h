@@ -20,6 +20,9 @@ void admit(const Header& header);
 // before the header is out.
 [[noreturn]] void tooLarge();
 
+// A picture that meets a bound of memory or work is too large as well.
+void startPicture();
+
 // Ends the process because the picture's data stops short of its end.
 [[noreturn]] void incomplete();
 

@@ -40,6 +40,19 @@ struct Decompress final {
     ~Decompress() { jpeg_destroy_decompress(&info); }
 };
 
+// A progressive file decodes the whole picture once for each of its scans: real files have about
+// ten, and a few kilobytes can hold tens of thousands. The scans, and the pixels they decode
+// together, are bounded as libjpeg-turbo's own limit on scans does.
+constexpr int mostScans = 500;
+constexpr double mostScannedPixels = 4e9;
+
+void watchScans(j_common_ptr common) {
+    if (!common->is_decompressor) return;
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    const double pixels = static_cast<double>(info->image_width) * info->image_height;
+    if (info->input_scan_number > mostScans || info->input_scan_number * pixels > mostScannedPixels) tooLarge();
+}
+
 std::int64_t orientation(const jpeg_decompress_struct& info) {
     for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
         if (marker->marker != JPEG_APP0 + 1) continue;
@@ -71,6 +84,9 @@ std::optional<Canvas> jpegPicture(Content content) {
     errors.manager.error_exit = fail;
     errors.manager.emit_message = note;
     jpeg_create_decompress(&info);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = watchScans;
+    info.progress = &progress;
     jpeg_mem_src(&info, content.data(), static_cast<unsigned long>(content.size()));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff);

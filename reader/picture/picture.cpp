@@ -4,6 +4,7 @@
 
 #include "canvas.h"
 #include "format.h"
+#include "header.h"
 #include "jpegpicture.h"
 #include "pngpicture.h"
 #include "tiffpicture.h"
@@ -13,6 +14,7 @@
 // libvips, which is opened only then, and before the picture's data is decoded.
 void reader::picture(Content content) {
     using namespace pixels;
+    startPicture();
     const Format format = formatOf(content);
     std::optional<Canvas> canvas;
     if (format == Format::jpeg) canvas = jpegPicture(content);

@@ -65,13 +65,13 @@ TEST(DecodedSize, DecodedContentIsBoundOverTheDistinctStreamsOfTheWholeDocument)
         return onePage(flateStream("", deflated(content)), "<< /XObject << " + names + ">> >>",
                        objects);
     };
-    const Outcome repeated = readPdfWithin(painting(1, 1000), 1024 * mebibyte);
+    const Outcome repeated = readPdfWithin(painting(1, 200), 1024 * mebibyte);
     ASSERT_EQ(repeated.status, 0) << repeated.err;
-    EXPECT_EQ(repeated.json()["pages"][0]["ops"], nlohmann::json({1000, 0}));
+    EXPECT_EQ(repeated.json()["pages"][0]["ops"], nlohmann::json({200, 0}));
 
-    const Outcome within = readPdfWithin(painting(255, 2), 1024 * mebibyte);
+    const Outcome within = readPdfWithin(painting(255, 1), 1024 * mebibyte);
     ASSERT_EQ(within.status, 0) << within.err;
-    EXPECT_EQ(within.json()["pages"][0]["ops"], nlohmann::json({510, 0}));
+    EXPECT_EQ(within.json()["pages"][0]["ops"], nlohmann::json({255, 0}));
 
     const Outcome beyond = readPdfWithin(painting(257, 1), 1024 * mebibyte);
     EXPECT_EQ(beyond.status, 3);

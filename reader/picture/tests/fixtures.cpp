@@ -190,6 +190,17 @@ Bytes withJpegSize(const Bytes& jpeg, std::uint16_t width, std::uint16_t height)
     throw std::runtime_error("no frame header in the JPEG");
 }
 
+Bytes withLastScanRepeated(const Bytes& jpeg, int times) {
+    const Bytes sos{0xff, 0xda};
+    const auto scan = std::find_end(jpeg.begin(), jpeg.end(), sos.begin(), sos.end());
+    if (scan == jpeg.end() || jpeg.size() < 2) throw std::runtime_error("no scan in the JPEG");
+    const auto end = jpeg.end() - 2;  // the end-of-image marker
+    Bytes out(jpeg.begin(), end);
+    for (int i = 0; i < times; ++i) out.insert(out.end(), scan, end);
+    out.insert(out.end(), end, jpeg.end());
+    return out;
+}
+
 Bytes exifOrientation(std::int64_t value, int type) {
     Bytes tiff{'M', 'M', 0, 42};
     append32(tiff, 8);

@@ -49,6 +49,8 @@ Bytes withPngSize(const Bytes& png, std::uint32_t width, std::uint32_t height);
 // A TIFF's first image said to be of this size, as LONG values.
 Bytes withTiffSize(const Bytes& tiff, std::uint32_t width, std::uint32_t height);
 Bytes withJpegSize(const Bytes& jpeg, std::uint16_t width, std::uint16_t height);
+// A progressive JPEG with its last scan given `times` times more, as a hostile file repeats one.
+Bytes withLastScanRepeated(const Bytes& jpeg, int times);
 // An Exif block holding one orientation entry of TIFF type `type` (3 SHORT, 4 LONG, 8 SSHORT),
 // without the "Exif\0\0" that a JPEG puts before it.
 Bytes exifOrientation(std::int64_t value, int type = 3);

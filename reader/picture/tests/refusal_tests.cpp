@@ -137,6 +137,19 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"tiffInOneStrip", cut(tiffWithDirectoryFirst(photo, 64), 0.5), 2, ""}),
     nameOf);
 
+// Work that grows with what the file repeats: a progressive JPEG decodes the whole picture for
+// each scan.
+INSTANTIATE_TEST_SUITE_P(
+    Work, Refused,
+    ::testing::Values(Refusal{"jpegOfSixHundredScans", withLastScanRepeated(encode(photo, ".jpg[interlace]"), 600), 3,
+                              tooLarge}),
+    nameOf);
+
+TEST(Work, AProgressiveJpegOfItsOwnTenScansIsRead) {
+    const Reading reading = readPicture(encode(photo, ".jpg[interlace]"));
+    EXPECT_EQ(reading.status, 0) << reading.err;
+}
+
 TEST(CutFiles, TheTiffThatIsCutIsReadWhole) {
     const Result result = picture(readPicture(tiffWithDirectoryFirst(photo, 8)));
     ASSERT_EQ(result.width, 64u);
