@@ -2,7 +2,8 @@
 // (every library's, whichever allocator it uses, operator new included) is counted and bounded
 // with one count. The count goes by the C library's own size of each block: nothing is added to
 // the blocks, so a library that frees with one family what it took with the other still frees
-// what it took. Under AddressSanitizer, which brings its own malloc, the process is not bounded.
+// what it took. Under AddressSanitizer, which brings its own malloc, only operator new is
+// counted, so that the C++ side (QPDF's parse above all) stays bounded there too.
 
 #include <malloc.h>
 #include <signal.h>
@@ -13,10 +14,21 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #include "base.h"
 
-#if !defined(__SANITIZE_ADDRESS__)
+// GCC and clang tell AddressSanitizer's presence each their own way.
+#if defined(__SANITIZE_ADDRESS__)
+#define READER_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define READER_SANITIZED 1
+#endif
+#endif
+
+#if !defined(READER_SANITIZED)
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -52,7 +64,7 @@ void lower(int resource, rlim_t soft, rlim_t hard) {
 }
 
 void limitTheKernel(std::uint64_t heap) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(READER_SANITIZED)
     // AddressSanitizer's shadow memory is far larger than any such limit.
     lower(RLIMIT_DATA, heap + beyondTheHeap, heap + beyondTheHeap);
 #else
@@ -65,8 +77,6 @@ void limitTheKernel(std::uint64_t heap) {
     // The hard limit a little later, in case the sentence cannot be written in time.
     lower(RLIMIT_CPU, mostSeconds, mostSeconds + 10);
 }
-
-#if !defined(__SANITIZE_ADDRESS__)
 
 // Signed, so that a block freed here that was not taken here cannot wrap the count round.
 std::atomic<std::int64_t> inUse{0};
@@ -96,6 +106,15 @@ bool admit(std::int64_t size) {
 
 std::int64_t sizeOf(void* pointer) { return static_cast<std::int64_t>(malloc_usable_size(pointer)); }
 
+void release(void* pointer) {
+    admit(-sizeOf(pointer));
+#if !defined(READER_SANITIZED)
+    __libc_free(pointer);
+#else
+    std::free(pointer);
+#endif
+}
+
 void* counted(void* pointer) {
     if (pointer == nullptr) {
         // The C library refused, or the kernel's limit was met.
@@ -104,7 +123,7 @@ void* counted(void* pointer) {
         return nullptr;
     }
     if (!admit(sizeOf(pointer))) {
-        free(pointer);
+        release(pointer);
         errno = ENOMEM;
         return nullptr;
     }
@@ -120,20 +139,16 @@ bool tooLarge(std::size_t size) {
     return false;
 }
 
-#endif
-
 }  // namespace
 
 void boundProcess(std::uint64_t more) {
-#if !defined(__SANITIZE_ADDRESS__)
     bound = inUse.load() + static_cast<std::int64_t>(more);
-#endif
     limitTheKernel(more);
 }
 
 }  // namespace reader
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(READER_SANITIZED)
 
 using reader::counted;
 using reader::tooLarge;
@@ -160,11 +175,9 @@ void* calloc(std::size_t count, std::size_t size) {
 }
 
 void free(void* pointer) {
-    if (pointer == nullptr) {
-        return;
+    if (pointer != nullptr) {
+        reader::release(pointer);
     }
-    reader::admit(-reader::sizeOf(pointer));
-    __libc_free(pointer);
 }
 
 void* realloc(void* pointer, std::size_t size) {
@@ -217,5 +230,43 @@ void* valloc(std::size_t size) { return memalign(4096, size); }
 void* pvalloc(std::size_t size) { return memalign(4096, (size + 4095) & ~std::size_t{4095}); }
 
 }  // extern "C"
+
+#else
+
+namespace {
+
+void* take(std::size_t size) {
+    if (reader::tooLarge(size)) {
+        return nullptr;
+    }
+    return reader::counted(std::malloc(size == 0 ? 1 : size));
+}
+
+void* takeOrThrow(std::size_t size) {
+    void* pointer = take(size);
+    if (pointer == nullptr) {
+        throw std::bad_alloc();
+    }
+    return pointer;
+}
+
+void give(void* pointer) {
+    if (pointer != nullptr) {
+        reader::release(pointer);
+    }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return takeOrThrow(size); }
+void* operator new[](std::size_t size) { return takeOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return take(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return take(size); }
+void operator delete(void* pointer) noexcept { give(pointer); }
+void operator delete[](void* pointer) noexcept { give(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { give(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { give(pointer); }
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { give(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { give(pointer); }
 
 #endif

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Times the reader's pdf mode against the peer commands that together make the same outputs
 # (both renderings, the text with its lines, a full pass over every content stream), in one
-# hyperfine run per document, on all cores and pinned to two; then the reader's peak memory.
-#   pdf_bench.sh PATH-OF-corvellseal-reader [more hyperfine options]
+# hyperfine run per document, on all cores and pinned to two, beside one thread of MuPDF that
+# draws and reads each page once (the reference for two cores); then the reader's peak memory.
+#   pdf_bench.sh PATH-OF-corvellseal-reader PATH-OF-reader_pdf_reference [more hyperfine options]
 set -euo pipefail
-reader=${1:?usage: pdf_bench.sh READER [hyperfine options]}
-shift
+reader=${1:?usage: pdf_bench.sh READER REFERENCE [hyperfine options]}
+reference=${2:?usage: pdf_bench.sh READER REFERENCE [hyperfine options]}
+shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,7 +27,8 @@ for name in text pictures; do
     --command-name "reader pdf" "$reader pdf $pdf $size" \
     --command-name "peer commands" "$peers" \
     --command-name "reader pdf, 2 cores" "taskset -c 0,1 $reader pdf $pdf $size" \
-    --command-name "peer commands, 2 cores" "taskset -c 0,1 sh -c '$peers'"
+    --command-name "peer commands, 2 cores" "taskset -c 0,1 sh -c '$peers'" \
+    --command-name "one-thread reference" "taskset -c 2 $reference $pdf"
   python3 - "$reader" "$pdf" "$size" <<'PY'
 import os, subprocess, sys
 reader, pdf, size = sys.argv[1:]
