@@ -10,6 +10,7 @@
 
 #include "filter.h"
 #include "landlock.h"
+#include "processes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -55,6 +56,7 @@ bool closeOff(std::span<const int> kept) {
     // A sanitizer's report reads this process's memory map, which cannot be opened later.
     __sanitizer_sandbox_on_notify(nullptr);
 #endif
+    hideOtherProcesses();
     denyThroughLandlock();
     return loadFilter();
 }

@@ -410,6 +410,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         _exit(0);
     }
+    report("open other's environment, hidden", open(("/proc/" + std::to_string(other.pid) + "/environ").c_str(),
+                                                     O_RDONLY | O_CLOEXEC));
     tryEverything(writable);
     tryOtherProcesses(input);
 
