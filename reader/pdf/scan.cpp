@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -296,6 +297,42 @@ public:
     Nested& operator=(const Nested&) = delete;
 };
 
+// A progressive JPEG decodes its whole picture once for each of its scans: real ones have about
+// ten, and a few kilobytes can hold tens of thousands. Each JPEG image painted is looked at once.
+constexpr std::int64_t mostScans = 500;
+std::set<QPDFObjGen> jpegsSeen;
+
+bool isJpeg(QPDFObjectHandle filter) {
+    if (filter.isArray() && filter.getArrayNItems() > 0) {
+        filter = filter.getArrayItem(filter.getArrayNItems() - 1);
+    }
+    return filter.isName() && (filter.getName() == "/DCTDecode" || filter.getName() == "/DCT");
+}
+
+// Counts the scans of a JPEG image's data (markers FF DA: within a scan's coded data FF is
+// always followed by 00 or a restart marker); refuses one of too many.
+void checkJpeg(QPDFObjectHandle image) {
+    if (!isJpeg(image.getDict().getKey("/Filter")) || (image.isIndirect() && !jpegsSeen.insert(image.getObjGen()).second)) {
+        return;
+    }
+    // The filters before the JPEG's own are undone, the JPEG is not; what they decode to is
+    // bounded by the process's memory, not by the content's budget.
+    std::string data;
+    Pl_String sink("jpeg", nullptr, data);
+    try {
+        image.pipeStreamData(&sink, 0, qpdf_dl_specialized, true, false);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    std::int64_t scans = 0;
+    for (std::size_t at = data.find("\xff\xda"); at != std::string::npos; at = data.find("\xff\xda", at + 2)) {
+        if (++scans > mostScans) {
+            throw Refused{};
+        }
+    }
+}
+
 void paint(const std::string& name, const Scope& scope) {
     QPDFObjectHandle object = namedObject(scope, name);
     if (!object.isStream()) {
@@ -308,6 +345,7 @@ void paint(const std::string& name, const Scope& scope) {
     }
     if (subtype.getName() == "/Image") {
         ++pictures;
+        checkJpeg(object);
     } else if (subtype.getName() == "/Form") {
         QPDFObjectHandle resources = dictionary.getKey("/Resources");
         if (!resources.isDictionary()) {
@@ -388,6 +426,7 @@ void startDocument() {
     eventsReplayed = 0;
     work = 0;
     summaries.clear();
+    jpegsSeen.clear();
 }
 
 void scanPage(QPDFObjectHandle page) {

@@ -192,6 +192,16 @@ TEST(Bounds, EveryHostileShapeEndsWithItsStatusAndSentence) {
              return onePage("BT /T3 12 Tf 72 700 Td (aaaa) Tj ET", "<< /Font << /T3 9 0 R >> >>", objects);
          },
          3, false},
+        {"a JPEG image of six hundred scans",
+         [] {
+             // Each scan header names one component and the whole spectrum; the coded data is empty.
+             const std::string scan = marker(0xda, std::string("\x01\x01\x00\x00\x3f\x00", 6));
+             return onePage("q 100 0 0 100 0 0 cm /Im Do Q", "<< /XObject << /Im 6 0 R >> >>",
+                            {raw("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray "
+                                 "/BitsPerComponent 8 /Filter /DCTDecode",
+                                 "\xff\xd8" + repeated(scan, 600) + "\xff\xd9")});
+         },
+         3, false},
         {"a one-mebibyte form painted a thousand times",
          [] {
              const std::string form = flate("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << >>",
