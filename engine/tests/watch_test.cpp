@@ -217,6 +217,10 @@ TEST(Watch, WithoutANotificationServiceTheOutcomesAreKeptInTheLog) {
     // One watcher a user: a second one ends at once.
     WatchProcess second(desktop.mac());
     EXPECT_EQ(second.wait(), 0);
+
+    // Signing out of the last session removes the runtime folder, and the watcher goes with it.
+    fs::remove_all(desktop.mac().root() + "/run/tolvane");
+    EXPECT_EQ(watcher.wait(), 0);
 }
 
 TEST(Watch, TheStateStartsADetachedWatcherAndAWithdrawalEndsIt) {
