@@ -125,18 +125,25 @@ void paintPath(fz_context* context, Metered& device, const fz_path* path,
     device.meter->spend(context, unitsOfAPainting + static_cast<std::int64_t>(std::min(more, 1e15)));
 }
 
-void paintText(fz_context* context, Metered& device, const fz_text* text,
-               const fz_stroke_state* stroke, fz_matrix ctm) {
-    std::int64_t glyphs = 0;
+// Text: its glyphs, and drawn, about the square of each glyph's size in pixels (found for each
+// run of glyphs, as bounding every glyph would cost more than drawing it).
+void paintText(fz_context* context, Metered& device, const fz_text* text, fz_matrix ctm) {
+    double units = unitsOfAPainting;
+    const double most = static_cast<double>(device.bitmap.x1 - device.bitmap.x0) *
+                        (device.bitmap.y1 - device.bitmap.y0);
     for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
-        glyphs += unitsOfAGlyph * span->len;
+        units += static_cast<double>(unitsOfAGlyph) * span->len;
+        if (device.drawing) {
+            const double size = fz_matrix_expansion(fz_concat(span->trm, ctm));
+            units += std::min(size * size, most) / pixelsPerUnit * span->len;
+        }
         if (span->font != nullptr && span->font->t3lists != nullptr) {
             for (int i = 0; i < span->len; ++i) {
-                glyphs += device.meter->glyphCost(context, span->font, span->items[i].gid);
+                units += static_cast<double>(device.meter->glyphCost(context, span->font, span->items[i].gid));
             }
         }
     }
-    paint(context, device, fz_bound_text(context, text, stroke, ctm), glyphs);
+    device.meter->spend(context, static_cast<std::int64_t>(std::min(units, 1e15)));
 }
 
 void paintImage(fz_context* context, Metered& device, fz_image* image, fz_matrix ctm) {
@@ -186,7 +193,7 @@ void clipStrokePath(fz_context* context, fz_device* self, const fz_path* path,
 void fillText(fz_context* context, fz_device* self, const fz_text* text, fz_matrix ctm,
               fz_colorspace* space, const float* colour, float alpha, fz_color_params params) {
     Metered& device = *of(self);
-    paintText(context, device, text, nullptr, ctm);
+    paintText(context, device, text, ctm);
     if (device.target != nullptr) {
         fz_fill_text(context, device.target, text, ctm, space, colour, alpha, params);
     }
@@ -196,7 +203,7 @@ void strokeText(fz_context* context, fz_device* self, const fz_text* text,
                 const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* space,
                 const float* colour, float alpha, fz_color_params params) {
     Metered& device = *of(self);
-    paintText(context, device, text, stroke, ctm);
+    paintText(context, device, text, ctm);
     if (device.target != nullptr) {
         fz_stroke_text(context, device.target, text, stroke, ctm, space, colour, alpha, params);
     }
@@ -205,7 +212,7 @@ void strokeText(fz_context* context, fz_device* self, const fz_text* text,
 void clipText(fz_context* context, fz_device* self, const fz_text* text, fz_matrix ctm,
               fz_rect scissor) {
     Metered& device = *of(self);
-    paintText(context, device, text, nullptr, ctm);
+    paintText(context, device, text, ctm);
     if (device.target != nullptr) {
         fz_clip_text(context, device.target, text, ctm, scissor);
     }
@@ -214,7 +221,7 @@ void clipText(fz_context* context, fz_device* self, const fz_text* text, fz_matr
 void clipStrokeText(fz_context* context, fz_device* self, const fz_text* text,
                     const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
     Metered& device = *of(self);
-    paintText(context, device, text, stroke, ctm);
+    paintText(context, device, text, ctm);
     if (device.target != nullptr) {
         fz_clip_stroke_text(context, device.target, text, stroke, ctm, scissor);
     }
