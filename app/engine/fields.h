@@ -10,7 +10,9 @@
 
 // The one set of decoding rules every record follows: a required key must be present, not null
 // and of its type; an optional key may be absent or null and then reads as empty; a key of the
-// wrong type, required or not, makes the whole record undecodable; other keys are ignored.
+// wrong type, required or not, makes the whole record undecodable; other keys are ignored. The
+// envelope of a stream is the one exception: every object is one, so a key of its that has the
+// wrong type reads as absent.
 class Fields final {
 public:
     explicit Fields(Json::Object object) : object_(object) {}
@@ -34,6 +36,16 @@ public:
             into = std::move(parsed);
         } else {
             ok_ = false;
+        }
+    }
+
+    // An optional key that reads as absent when it has the wrong type.
+    template <class T>
+    void ifOfType(QLatin1StringView key, std::optional<T>& into) {
+        const std::optional<Json::Value> value = object_.value(key);
+        T parsed;
+        if (value && !value->isNull() && read(*value, parsed)) {
+            into = std::move(parsed);
         }
     }
 

@@ -20,10 +20,10 @@ template <>
 std::optional<Line> fromObject(Json::Object object) {
     Fields fields(object);
     Line line;
-    fields.optional(QLatin1StringView("error"), line.error);
-    fields.optional(QLatin1StringView("files"), line.files);
-    fields.optional(QLatin1StringView("done"), line.done);
-    fields.optional(QLatin1StringView("summary"), line.summary);
+    fields.ifOfType(QLatin1StringView("error"), line.error);
+    fields.ifOfType(QLatin1StringView("files"), line.files);
+    fields.ifOfType(QLatin1StringView("done"), line.done);
+    fields.ifOfType(QLatin1StringView("summary"), line.summary);
     return fields.result(std::move(line));
 }
 

@@ -37,15 +37,27 @@ TEST(Decoding, RejectsWhatIsNotARecord) {
         "null",
         "true",
         "{",
-        R"({"done":"yes"})",
-        R"({"files":"/a"})",
-        R"({"files":["/a",1]})",
-        R"({"error":false})",
         "{\"summary\":\"\xc0\xaf\"}",
     };
     for (const QByteArray& line : lines) {
         EXPECT_FALSE(Line::decode(line)) << line.toStdString();
     }
+}
+
+TEST(Line, AKeyOfTheWrongTypeReadsAsAbsent) {
+    const QList<QByteArray> lines = {
+        R"({"done":"yes"})", R"({"files":"/a"})", R"({"files":["/a",1]})", R"({"error":false,"summary":7})",
+        R"({"done":"1 of 2","file":"/a","name":"a","ok":true})",
+    };
+    for (const QByteArray& line : lines) {
+        const std::optional<Line> decoded = Line::decode(line);
+        ASSERT_TRUE(decoded) << line.toStdString();
+        EXPECT_FALSE(decoded->error || decoded->files || decoded->done || decoded->summary) << line.toStdString();
+    }
+    const std::optional<Line> mixed = Line::decode(R"({"done":true,"summary":["S"]})");
+    ASSERT_TRUE(mixed);
+    EXPECT_EQ(mixed->done, true);
+    EXPECT_FALSE(mixed->summary);
 }
 
 TEST(Desk, ReadsEveryKey) {

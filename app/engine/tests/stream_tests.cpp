@@ -165,7 +165,7 @@ TEST(Seal, PassesTheTextsAndWhatOnlyWhenGiven) {
 
 TEST(Seal, FilesTheEngineDidNotAnswerForAreNotSealed) {
     fake::prints({R"({"file":"/f/1.pdf","name":"1.pdf","ok":true,"out":"/f/1 sealed.pdf"})",
-                  R"({"progress":"ignored"})",
+                  R"({"progress":"ignored"})", R"({"done":"1 of 2"})", R"({"files":3,"error":[]})",
                   R"({"file":"/g.pdf","name":"g.pdf","ok":false,"error":"It is open elsewhere."})",
                   R"({"file":"/f/2.pdf","name":"2.pdf","ok":true})"});
     const Result<QList<Sealed>> result = seal({"/f", "/g.pdf", "/h.pdf", "/h.pdf"});
