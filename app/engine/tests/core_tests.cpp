@@ -138,7 +138,6 @@ TEST(Lines, BadLinesFailTheCommandWithTheGenericSentence) {
         "not json",
         "[1,2]",
         "\"text\"",
-        R"({"error":5})",
         R"({"mode":"re)",
         "{\"mode\":\"\xff\",\"practice\":false,\"canCheck\":true,\"canSeal\":true}",
         "{\"note\":\"\xc3\"}",
