@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include "path_bytes.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -111,10 +113,10 @@ std::optional<Process::Started> Process::start(const QString& program, const QSt
     // every few lines. Where the system allows less, the usual size does as well.
     ::fcntl(output->read.get(), F_SETPIPE_SZ, pipeSize);
 
-    const QByteArray path = QFile::encodeName(program);
+    const QByteArray path = paths::toBytes(program);
     std::vector<QByteArray> encoded{path};
     for (const QString& argument : arguments) {
-        encoded.push_back(argument.toUtf8());
+        encoded.push_back(paths::toBytes(argument));
     }
     std::vector<char*> argv;
     for (QByteArray& argument : encoded) {

@@ -1,5 +1,7 @@
 #include "file_urls.h"
 
+#include "path_bytes.h"
+
 #include <QDir>
 
 QStringList localPaths(const QList<QUrl>& urls) {
@@ -12,7 +14,7 @@ QStringList localPaths(const QList<QUrl>& urls) {
         if (!host.isEmpty() && host != QLatin1String("localhost")) {
             continue;
         }
-        const QString path = url.path(QUrl::FullyDecoded);
+        const QString path = paths::fromUrl(url);
         if (QDir::isAbsolutePath(path)) {
             paths.append(path);
         }

@@ -3,9 +3,11 @@
 #include "harness.h"
 
 #include "base/crypto.h"
+#include "base/files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <fcntl.h>
 #include <filesystem>
@@ -308,6 +310,50 @@ TEST_F(CheckingTest, APathLongerThanTheSystemAllowsIsNamedWithASentence) {
     EXPECT_EQ(lines[1]["reason"], "Its path is longer than this computer allows, so it could not be checked. Move it "
                                   "to a folder with a shorter path and check it there.");
     EXPECT_EQ(lines[2]["file"], top + "/near.txt");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CheckingTest, NamesThatAreNotUtf8KeepTheirBytesInEveryAnswer) {
+    const std::vector<std::string> names = {"a\xff.txt", "a\xfe.txt", "caf\xe9.txt", "\xc0\xaf.txt"};
+    std::vector<std::string> originals;
+    std::vector<std::string> sealedCopies;
+    for (const auto& name : names) {
+        const std::string path = mac_.write("bytes/" + name, "content of " + name);
+        json record = mac_.sealOne(path);
+        ASSERT_EQ(record["ok"], true) << record.dump(-1, ' ', false, json::error_handler_t::replace);
+        EXPECT_EQ(record["file"], path);
+        EXPECT_EQ(record["name"], name);
+        originals.push_back(path);
+        sealedCopies.push_back(record["out"]);
+    }
+    auto lines = mac_.check(sealedCopies);
+    ASSERT_EQ(lines.size(), names.size() + 2);
+    EXPECT_EQ(lines[0]["files"], sealedCopies);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(lines[i + 1]["file"], sealedCopies[i]);
+        EXPECT_EQ(lines[i + 1]["status"], "VERIFIED") << i;
+    }
+
+    // A folder of them: every name listed once and answered for under its own bytes. (Only the
+    // seal's own text, which a person reads, holds a replacement character for such a byte.)
+    const Mac::Run run = mac_.window({"check", "--", mac_.path("bytes")});
+    for (const json& line : run.lines) {
+        if (!line.contains("file")) continue;
+        EXPECT_EQ(line["file"].get<std::string>().find("\xef\xbf\xbd"), std::string::npos) << line["file"];
+        EXPECT_EQ(line["name"], files::nameOf(line["file"])) << line["file"];
+    }
+    EXPECT_NE(run.out.find("a\\udcff.txt"), std::string::npos);
+    EXPECT_NE(run.out.find("a\\udcfe.txt"), std::string::npos);
+    ASSERT_FALSE(run.lines.empty());
+    std::vector<std::string> listed = run.lines[0]["files"];
+    std::vector<std::string> expected = originals;
+    expected.insert(expected.end(), sealedCopies.begin(), sealedCopies.end());
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
 }
 
 }  // namespace

@@ -21,6 +21,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The bytes of names that are not UTF-8 come as escapes of lone surrogates, which JSON parsers
+// refuse: each is read through a stand-in and made its byte again, as the window does.
+void restoreBytes(nlohmann::json& value) {
+    if (value.is_string()) {
+        std::string& text = value.get_ref<std::string&>();
+        std::string bytes;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            if (text[at] == '\x01' && at + 2 < text.size()) {
+                bytes += static_cast<char>(std::stoi(text.substr(at + 1, 2), nullptr, 16));
+                at += 2;
+            } else {
+                bytes += text[at];
+            }
+        }
+        text = bytes;
+    } else if (value.is_structured()) {
+        for (auto& item : value) restoreBytes(item);
+    }
+}
+
+nlohmann::json parseAnswer(std::string line) {
+    for (std::size_t at = 0; at + 1 < line.size(); ++at) {
+        if (line[at] != '\\') continue;
+        if (line.compare(at + 1, 3, "udc") == 0) line.replace(at, 4, "\\u0001");
+        ++at;  // the escaped character, a backslash among them
+    }
+    nlohmann::json value = nlohmann::json::parse(line, nullptr, false);
+    restoreBytes(value);
+    return value;
+}
+
 void place(const std::string& from, const std::string& to) {
     fs::create_directories(fs::path(to).parent_path());
     // A hard link keeps the program's own path inside the bundle, which is how it finds the reader.
@@ -147,7 +178,7 @@ Mac::Run Mac::start(const std::vector<std::string>& arguments, const Options& op
     std::string line;
     while (std::getline(output, line)) {
         if (output.eof() && run.killed) break;  // a line cut by the kill
-        nlohmann::json value = nlohmann::json::parse(line, nullptr, false);
+        nlohmann::json value = parseAnswer(line);
         if (!value.is_object()) ADD_FAILURE() << "not one JSON object: " << line;
         run.lines.push_back(value);
     }

@@ -119,14 +119,16 @@ TEST_F(SealingTest, ADiscWithNoRoomLeftRefusesThatFileAndLeavesNothingBehind) {
     EXPECT_EQ(left, (std::set<std::string>{".", "..", "big.bin", "small.txt", "small.sealed.txt"}));
 }
 
-TEST_F(SealingTest, NamesAndWordsThatAreNotUtf8AreSealedWithTheirBrokenBytesReplaced) {
-    // A Linux file name is any bytes; the seal's text must still be JSON.
+TEST_F(SealingTest, NamesAndWordsThatAreNotUtf8AreSealedAndAnsweredForByteForByte) {
+    // A Linux file name is any bytes; the seal's text must still be JSON, so there they are
+    // replaced, while the answer names the very files.
     const std::string odd = mac_.write("caf\xe9.txt", "odd name");
     const std::string plain = mac_.write("plain.txt", "plain");
     auto run = mac_.window({"seal", "--what", "Note \xff", "--made-for", "A", "--made-by", "B", "--", odd, plain});
     ASSERT_EQ(run.lines.size(), 2u) << run.out;
     EXPECT_EQ(run.lines[0]["ok"], true) << run.lines[0].dump();
-    EXPECT_EQ(run.lines[0]["outName"], "caf\xef\xbf\xbd.sealed.txt");
+    EXPECT_EQ(run.lines[0]["outName"], "caf\xe9.sealed.txt");
+    EXPECT_EQ(run.lines[0]["out"], mac_.path("caf\xe9.sealed.txt"));
     EXPECT_TRUE(fs::exists(mac_.path("caf\xe9.sealed.txt"))) << "the copy keeps the original's bytes";
     EXPECT_EQ(run.lines[1]["ok"], true);
     const json checked = mac_.checkOne(mac_.path("caf\xe9.sealed.txt"));

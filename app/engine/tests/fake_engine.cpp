@@ -1,5 +1,7 @@
 #include "fake_engine.h"
 
+#include "path_bytes.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -197,7 +199,7 @@ QStringList arguments() {
     parts.removeLast();  // every argument ends with a NUL, so the last part is empty
     QStringList result;
     for (const QByteArray& part : parts) {
-        result << QString::fromUtf8(part);
+        result << paths::fromBytes(part);
     }
     return result;
 }

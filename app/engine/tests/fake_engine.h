@@ -93,7 +93,8 @@ void notExecutable();
 // No file in the engine's place.
 void missing();
 
-// The arguments the most recently started fake engine was given, its own path left out.
+// The arguments the most recently started fake engine was given, its own path left out, as
+// strings of path bytes (path_bytes.h).
 QStringList arguments();
 // Where the most recently started fake engine's standard input and standard error led, and the
 // folder it ran in, one a line.

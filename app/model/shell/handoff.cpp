@@ -1,11 +1,13 @@
 #include "handoff.h"
 
+#include "path_bytes.h"
+
 #include <QtEndian>
 
 QByteArray Handoff::encode() const {
     QByteArray body = token.toUtf8() + '\0';
     for (const QString& path : paths) {
-        body += path.toUtf8() + '\0';
+        body += paths::toBytes(path) + '\0';
     }
     QByteArray message(4, '\0');
     qToBigEndian<quint32>(quint32(body.size()), message.data());
@@ -35,7 +37,7 @@ std::optional<Handoff> Handoff::take(QByteArray& buffer, bool& broken) {
     Handoff handoff;
     handoff.token = QString::fromUtf8(fields.takeFirst());
     for (const QByteArray& field : fields) {
-        handoff.paths.append(QString::fromUtf8(field));
+        handoff.paths.append(paths::fromBytes(field));
     }
     return handoff;
 }

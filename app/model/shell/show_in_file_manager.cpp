@@ -1,17 +1,19 @@
 #include "show_in_file_manager.h"
 
+#include "path_bytes.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace {
 
 void openFolderOf(const QString& path, const std::function<void()>& failed) {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())) && failed) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (!QDesktopServices::openUrl(paths::toUrl(slash > 0 ? path.first(slash) : QStringLiteral("/"))) && failed) {
         failed();
     }
 }
@@ -28,7 +30,7 @@ void showInFileManager(const QString& path, std::function<void()> failed) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+    call << QStringList{paths::toUrl(path).toString(QUrl::FullyEncoded)} << QString();
     // Asked without waiting, so a slow file manager never holds up the window.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path, failed = std::move(failed)](QDBusPendingCallWatcher* done) {

@@ -1,13 +1,14 @@
 #include "system_desktop.h"
 
 #include "open_panel.h"
+#include "path_bytes.h"
 #include "show_in_file_manager.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 
 void SystemDesktop::openFile(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    QDesktopServices::openUrl(paths::toUrl(path));
 }
 
 void SystemDesktop::showFile(const QString& path, std::function<void()> failed) {

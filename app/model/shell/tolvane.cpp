@@ -4,13 +4,17 @@
 #include "delegate.h"
 #include "file_urls.h"
 #include "launch_files.h"
+#include "path_bytes.h"
 #include "single_instance.h"
 #include "window.h"
 
-#include <QDir>
 #include <QIcon>
 #include <QStyle>
 #include <QStyleFactory>
+
+#include <unistd.h>
+
+#include <memory>
 
 namespace {
 
@@ -50,7 +54,14 @@ void Tolvane::leave() {
 int Tolvane::run(int argc, char** argv, const Content& content) {
     const QString token = activationToken();
     Tolvane application(argc, argv);
-    const QList<QUrl> urls = launchFiles(arguments().mid(1), QDir::currentPath());
+    // From the raw command line and working folder, not Qt's text of them, so that a file name
+    // that is not UTF-8 keeps its bytes. Qt has taken its own options out of argv by now.
+    QStringList given;
+    for (int at = 1; at < argc; ++at) {
+        given.append(paths::fromBytes(argv[at]));
+    }
+    const std::unique_ptr<char, decltype(&::free)> here(::getcwd(nullptr, 0), &::free);
+    const QList<QUrl> urls = launchFiles(given, here ? paths::fromBytes(here.get()) : QStringLiteral("/"));
 
     SingleInstance instance;
     switch (instance.start(localPaths(urls), token)) {
@@ -70,7 +81,7 @@ int Tolvane::run(int argc, char** argv, const Content& content) {
         window.bringToFront(token);
         QList<QUrl> urls;
         for (const QString& path : paths) {
-            urls.append(QUrl::fromLocalFile(path));
+            urls.append(paths::toUrl(path));
         }
         Delegate::opened(urls);
     });

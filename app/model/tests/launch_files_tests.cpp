@@ -1,6 +1,7 @@
 #include "file_urls.h"
 #include "handoff.h"
 #include "launch_files.h"
+#include "path_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,35 @@ TEST(LaunchFiles, TakesPathsAndUrlsAndSkipsOptions) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         EXPECT_EQ(launchFiles(c.arguments, here), c.urls);
     }
+}
+
+// Names that are not UTF-8 stay the files they are, from the command line, a drop and the
+// hand-over alike, and two such names never become one.
+TEST(LaunchFiles, NamesThatAreNotUtf8KeepTheirBytesAtEveryDoor) {
+    const QString folder = paths::fromBytes("/h/d\xe9");
+    const QString ff = paths::fromBytes("a\xff.pdf");
+    const QString fe = paths::fromBytes("a\xfe.pdf");
+
+    const QList<QUrl> launched = launchFiles({ff, fe, paths::fromBytes("/abs/\xc0\xaf.pdf")}, folder);
+    QList<QByteArray> bytes;
+    for (const QString& path : localPaths(launched)) {
+        bytes << paths::toBytes(path);
+    }
+    EXPECT_EQ(bytes, QList<QByteArray>({"/h/d\xe9/a\xff.pdf", "/h/d\xe9/a\xfe.pdf", "/abs/\xc0\xaf.pdf"}));
+
+    // What a file manager drops: percent-encoded bytes.
+    const QList<QUrl> dropped{QUrl("file:///h/a%FF.pdf"), QUrl("file:///h/a%FE.pdf")};
+    const QStringList droppedPaths = localPaths(dropped);
+    ASSERT_EQ(droppedPaths.size(), 2);
+    EXPECT_EQ(paths::toBytes(droppedPaths[0]), "/h/a\xff.pdf");
+    EXPECT_EQ(paths::toBytes(droppedPaths[1]), "/h/a\xfe.pdf");
+
+    QByteArray wire = Handoff{"t", droppedPaths}.encode();
+    EXPECT_TRUE(wire.contains("/h/a\xff.pdf"));
+    bool broken = false;
+    const std::optional<Handoff> received = Handoff::take(wire, broken);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->paths, droppedPaths);
 }
 
 TEST(LocalPaths, KeepOnlyFileUrlsThatNameAFileHereInOrder) {

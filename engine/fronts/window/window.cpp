@@ -46,7 +46,7 @@ void check(const Arguments& arguments) {
                           {"reason", "It could not be checked, so nothing was confirmed."}};
             }
             if (answer.value("ok", false)) ++verified;
-            return output::text(answer);
+            return output::answer(answer);
         },
         [](const std::string& answer) { output::send(answer); });
     output::line({{"done", true}, {"summary", checking::summary(verified.load(), found.size())}});
