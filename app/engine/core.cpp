@@ -3,6 +3,7 @@
 #include "call_state.h"
 #include "check_run.h"
 #include "engines.h"
+#include "lines.h"
 #include "process.h"
 #include "relay.h"
 #include "runner.h"
@@ -119,6 +120,14 @@ const Trouble& nothing() {
         "Tolvane could not finish this. Nothing was confirmed. Try again, and if it keeps happening, install "
         "Tolvane again.")};
     return *generic;
+}
+
+const Trouble& tooLong() {
+    static const Trouble* const sentence = new Trouble{
+        QStringLiteral("The engine's answer was more than Tolvane takes in at once (%1 MiB in one line), so nothing "
+                       "was confirmed. Try again with fewer files.")
+            .arg(Lines::defaultLimit >> 20)};
+    return *sentence;
 }
 
 Call state(QObject* receiver, Done<Desk> done) {

@@ -23,6 +23,9 @@ const QString& program();
 
 // The generic sentence, used whenever the engine gave no usable answer.
 const Trouble& nothing();
+// The sentence for a line of the engine's longer than the application takes in: most often the
+// file list of a very large check.
+const Trouble& tooLong();
 
 template <class T>
 using Done = std::function<void(Result<T>)>;

@@ -48,7 +48,7 @@ std::optional<Failure> read(const Call& call, int output, int wake, const Each& 
         case Lines::Next::woken:
             return Cancelled{};
         case Lines::Next::tooLong:
-            return nothing();
+            return tooLong();
         case Lines::Next::broken:
             return Broken{QStringLiteral("reading the engine's output failed")};
         }

@@ -180,7 +180,7 @@ TEST(Lines, LongLinesAreReadWhole) {
 
 TEST(Lines, ALineThatNeverEndsFailsInsteadOfGrowing) {
     fake::printsEndlessLine();
-    EXPECT_EQ(words(state()), Core::nothing().words);
+    EXPECT_EQ(words(state()), Core::tooLong().words);
     const qint64 engine = fake::pid();
     EXPECT_TRUE(fake::eventually([engine] { return fake::gone(engine); }));
 }

@@ -105,7 +105,7 @@ TEST(Flood, AnEndlessLineFailsEveryCommandAndEndsItsEngine) {
     };
     for (const auto& [name, run] : commands) {
         fake::printsEndlessLine();
-        EXPECT_EQ(run(), Core::nothing().words) << name;
+        EXPECT_EQ(run(), Core::tooLong().words) << name;
         expectEngineGone();
     }
 }
