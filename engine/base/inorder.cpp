@@ -8,8 +8,9 @@
 
 void inOrder(std::size_t count, const std::function<std::string(std::size_t)>& work,
              const std::function<void(const std::string&)>& hand) {
-    constexpr std::size_t ahead = 64;
-    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    // Most of the work waits on the disk or on a reader process, so every core gets a thread.
+    const std::size_t threads = std::max<std::size_t>(std::thread::hardware_concurrency(), 2);
+    const std::size_t ahead = std::max<std::size_t>(64, 4 * threads);
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::string> results(std::min(count, ahead));

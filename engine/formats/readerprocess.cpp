@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,8 +28,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Readers may hold a large picture in memory each, so only a few run at once.
-std::counting_semaphore<2> turns(2);
+// One reader for each core, so that a folder of small files is read as fast as the machine
+// allows. A large file may make its reader hold a great deal of memory, so only two of those
+// run at once, each also taking one of the ordinary turns.
+constexpr std::ptrdiff_t mostReaders = 256;
+constexpr std::uint64_t largeFile = std::uint64_t{16} << 20;
+std::counting_semaphore<mostReaders> turns(std::clamp<std::ptrdiff_t>(std::thread::hardware_concurrency(), 2, mostReaders));
+std::counting_semaphore<2> largeTurns(2);
 constexpr std::size_t maxSentence = 4096;
 
 // The limits of each reading, whatever the reader does inside. An honest file of the largest
@@ -69,8 +75,17 @@ void spend(Clock::duration took) {
 }
 
 struct Turn {
-    Turn() { turns.acquire(); }
-    ~Turn() { turns.release(); }
+    explicit Turn(std::uint64_t count) : large(count >= largeFile) {
+        if (large) largeTurns.acquire();
+        turns.acquire();
+    }
+    ~Turn() {
+        turns.release();
+        if (large) largeTurns.release();
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    const bool large;
 };
 
 // Starts the reader with its output and messages going to the two pipes given. The child ends
@@ -115,7 +130,7 @@ std::string program() {
 Ending run(const char* mode, const std::string& path, std::uint64_t count, const Sink& sink) {
     const std::string reader = program();
     if (reader.empty() || ::access(reader.c_str(), X_OK) != 0) return {Ending::Kind::absent, ""};
-    Turn turn;
+    Turn turn(count);
 
     int out[2];
     int err[2];
