@@ -32,6 +32,9 @@ std::optional<Failure> CheckRun::accept(Json::Object object) {
     if (answers_.size() >= names_.size() || answer->file != names_.at(answers_.size()) || !answer->sound()) {
         return nothing();
     }
+    // The listed name is kept, so that the path is held once for the list and the answer.
+    answer->file = names_.at(answers_.size());
+    texts_.share(*answer);
     answers_.append(std::move(*answer));
     return std::nullopt;
 }

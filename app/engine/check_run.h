@@ -4,6 +4,7 @@
 #include "core.h"
 #include "relay.h"
 #include "runner.h"
+#include "shared_texts.h"
 
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@ private:
     const std::shared_ptr<const Progress> progress_;
     QStringList names_;
     QList<Answer> answers_;
+    SharedTexts texts_;
     QString summary_;
     bool done_ = false;
 };

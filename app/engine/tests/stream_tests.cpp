@@ -1,6 +1,7 @@
 #include "check_helpers.h"
 #include "core.h"
 #include "fake_engine.h"
+#include "path_bytes.h"
 #include "relay.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,45 @@ TEST(Check, PassesTheFilesAfterTheSeparator) {
     const Checking checking = check({"/a", "-b"});
     ASSERT_TRUE(checking.result.ok());
     EXPECT_EQ(fake::arguments(), QStringList({"window", "check", "--", "/a", "-b"}));
+}
+
+TEST(Check, NamesThatAreNotUtf8GoAndComeBackByteForByte) {
+    const QString ff = paths::fromBytes("/h/a\xff.pdf");
+    const QString fe = paths::fromBytes("/h/a\xfe.pdf");
+    fake::prints({R"({"files":["/h/a\udcff.pdf","/h/a\udcfe.pdf"]})",
+                  R"({"file":"/h/a\udcff.pdf","name":"a\udcff.pdf","status":"VERIFIED","ok":true,"label":"Verified","reason":"R"})",
+                  R"({"file":"/h/a\udcfe.pdf","name":"a\udcfe.pdf","status":"CHANGED","ok":false,"label":"Changed","reason":"R"})",
+                  finished});
+    const Checking checking = check({ff, fe});
+    ASSERT_TRUE(checking.result.ok());
+    const QStringList given = fake::arguments();
+    ASSERT_EQ(given.size(), 5);
+    EXPECT_EQ(paths::toBytes(given[3]), "/h/a\xff.pdf");
+    EXPECT_EQ(paths::toBytes(given[4]), "/h/a\xfe.pdf");
+    EXPECT_EQ(statuses(checking.result.value()), QStringList({ff + ":VERIFIED", fe + ":CHANGED"}));
+    EXPECT_EQ(paths::toBytes(checking.result.value().answers[0].name), "a\xff.pdf");
+}
+
+TEST(Check, AnswersShareTheirRepeatedTextsAndTheListedPaths) {
+    QStringList files;
+    QList<QByteArray> output{""};
+    for (int i = 0; i < 50; ++i) {
+        files << QString("/Leases/lease-%1.pdf").arg(i);
+        output << verified(files.last());
+    }
+    output.front() = listed(files);
+    output << finished;
+    fake::prints(output);
+    const Checking checking = check(files);
+    ASSERT_TRUE(checking.result.ok());
+    const QList<Answer>& answers = checking.result.value().answers;
+    ASSERT_EQ(answers.size(), 50);
+    for (const Answer& answer : answers) {
+        EXPECT_EQ(answer.reason.constData(), answers.front().reason.constData());
+        EXPECT_EQ(answer.label.constData(), answers.front().label.constData());
+        EXPECT_EQ(answer.status.constData(), answers.front().status.constData());
+    }
+    EXPECT_NE(answers[0].file.constData(), answers[1].file.constData());
 }
 
 TEST(Check, ACompleteRunKeepsTheEnginesSummary) {

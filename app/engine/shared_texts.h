@@ -1,0 +1,23 @@
+#pragma once
+
+#include "records.h"
+
+#include <QSet>
+#include <QString>
+
+// Answers of one check repeat most of their words (statuses, labels, reasons, the names of
+// facts), so equal texts are made to share one copy. Only the first few thousand distinct texts
+// are kept to share, so that texts that never repeat cost nothing more.
+class SharedTexts final {
+public:
+    void share(QString& text);
+    void share(QStringList& texts);
+    void share(Rows& rows);
+    // Every text of an answer but its file and name, which are its own.
+    void share(Answer& answer);
+
+private:
+    static constexpr qsizetype mostKept = 4096;
+
+    QSet<QString> known_;
+};
