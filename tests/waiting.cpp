@@ -26,6 +26,10 @@ void reload(Model& model) {
     eventually([&] { return finished; });
 }
 
+std::optional<QString> fact(const Boxed<Rows>& rows, const QString& label) {
+    return rows ? fact(std::optional<Rows>(*rows), label) : std::nullopt;
+}
+
 std::optional<QString> fact(const std::optional<Rows>& rows, const QString& label) {
     if (rows) {
         for (const QStringList& row : *rows) {

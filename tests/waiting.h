@@ -19,3 +19,4 @@ void reload(Model& model);
 
 // The value of a row of facts with this label, or nothing.
 std::optional<QString> fact(const std::optional<Rows>& rows, const QString& label);
+std::optional<QString> fact(const Boxed<Rows>& rows, const QString& label);

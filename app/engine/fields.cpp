@@ -53,10 +53,10 @@ bool Fields::read(Json::Value value, Answer::Content& into) {
     if (!value.isObject()) {
         return false;
     }
-    const std::optional<Answer::Content> content = fromObject<Answer::Content>(value.toObject());
+    std::optional<Answer::Content> content = fromObject<Answer::Content>(value.toObject());
     if (!content) {
         return false;
     }
-    into = *content;
+    into = std::move(*content);
     return true;
 }

@@ -27,16 +27,12 @@ public:
 
     template <class T>
     void optional(QLatin1StringView key, std::optional<T>& into) {
-        const std::optional<Json::Value> value = object_.value(key);
-        if (!value || value->isNull()) {
-            return;
-        }
-        T parsed;
-        if (read(*value, parsed)) {
-            into = std::move(parsed);
-        } else {
-            ok_ = false;
-        }
+        readOptional<T>(key, into);
+    }
+
+    template <class T>
+    void optional(QLatin1StringView key, Boxed<T>& into) {
+        readOptional<T>(key, into);
     }
 
     // An optional key that reads as absent when it has the wrong type.
@@ -59,6 +55,20 @@ public:
     }
 
 private:
+    template <class T, class Holder>
+    void readOptional(QLatin1StringView key, Holder& into) {
+        const std::optional<Json::Value> value = object_.value(key);
+        if (!value || value->isNull()) {
+            return;
+        }
+        T parsed;
+        if (read(*value, parsed)) {
+            into = std::move(parsed);
+        } else {
+            ok_ = false;
+        }
+    }
+
     static bool read(Json::Value value, QString& into);
     static bool read(Json::Value value, bool& into);
     static bool read(Json::Value value, QStringList& into);

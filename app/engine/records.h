@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // The records the engine answers with, one JSON object per line. They are decode-only values:
@@ -12,6 +13,26 @@
 // hold the record (a required key missing, null or of the wrong type); unknown keys are ignored.
 
 using Rows = QList<QStringList>;
+
+// An optional part that most records lack, held apart from its record so that a record without
+// it stays small. It is a value like std::optional: copies share the part, which never changes.
+template <class T>
+class Boxed final {
+public:
+    Boxed() = default;
+    Boxed(T value) : held_(std::make_shared<const T>(std::move(value))) {}
+
+    explicit operator bool() const { return held_ != nullptr; }
+    const T& operator*() const { return *held_; }
+    const T* operator->() const { return held_.get(); }
+
+    // As with std::optional: equal when both are absent or both hold equal parts.
+    friend bool operator==(const Boxed& a, const T& b) { return a && *a == b; }
+    friend bool operator==(const Boxed& a, const Boxed& b) { return a ? b && *a == *b : !b; }
+
+private:
+    std::shared_ptr<const T> held_;
+};
 
 // The envelope that steers a stream. Every JSON object decodes as a Line.
 struct Line {
@@ -70,9 +91,9 @@ struct Answer {
     bool ok = false;
     QString label;
     QString reason;
-    std::optional<Rows> facts;
-    std::optional<Rows> more;
-    std::optional<Content> content;
+    Boxed<Rows> facts;
+    Boxed<Rows> more;
+    Boxed<Content> content;
 
     // The file is what its seal says.
     bool good() const;

@@ -6,8 +6,9 @@
 #include <QString>
 
 // Answers of one check repeat most of their words (statuses, labels, reasons, the names of
-// facts), so equal texts are made to share one copy. Only the first few thousand distinct texts
-// are kept to share, so that texts that never repeat cost nothing more.
+// facts, often whole rows), so equal texts, rows and lists of rows are made to share one copy.
+// Only the first few thousand distinct ones of each are kept to share, so that what never
+// repeats costs little more.
 class SharedTexts final {
 public:
     void share(QString& text);
@@ -19,5 +20,7 @@ public:
 private:
     static constexpr qsizetype mostKept = 4096;
 
-    QSet<QString> known_;
+    QSet<QString> texts_;
+    QSet<QStringList> lists_;
+    QSet<Rows> rowLists_;
 };

@@ -82,6 +82,42 @@ void expectAcceptedThenNotChecked(const Core::Checked& checked, const QStringLis
     }
 }
 
+// The resident memory of this process, now or at its peak since the peak was last reset.
+qint64 residentField(const QByteArray& name) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(name)) {
+            return line.mid(name.size()).trimmed().split(' ').front().toLongLong() * 1024;
+        }
+    }
+    return 0;
+}
+
+TEST(Flood, AListOfTwoHundredThousandNamesStaysWithinAHundredMegabytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers keep memory of their own";
+#endif
+    QStringList files;
+    for (int i = 0; i < 200'000; ++i) {
+        files << QString("/home/ann/Documents/Leases/2025/lease-%1.pdf").arg(i, 6, 10, QChar('0'));
+    }
+    fake::floods(listed(files) + "\n");
+    QFile peak("/proc/self/clear_refs");
+    ASSERT_TRUE(peak.open(QIODevice::WriteOnly) && peak.write("5") == 1);
+    peak.close();
+    const qint64 before = residentField("VmRSS:");
+    const Checking checking = check({"/home/ann/Documents/Leases"});
+    const qint64 growth = residentField("VmHWM:") - before;
+    ASSERT_TRUE(checking.result.ok());
+    // The engine stopped after its list, so every file is "Not checked", and each is held.
+    EXPECT_EQ(checking.result.value().answers.size(), 200'000);
+    EXPECT_EQ(checking.result.value().answers.last().file, files.last());
+    EXPECT_LT(growth, 100'000'000);
+}
+
 TEST(Flood, AHundredThousandAnswersArriveWholeAndInOrder) {
     const QStringList files = numbered(100'000);
     fake::floods(floodOfAnswers(files));

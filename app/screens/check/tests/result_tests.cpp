@@ -198,8 +198,9 @@ TEST(Row, AReasonCutShortIsWholeInTheTooltipAndFirstInTheExplanation) {
     longOne.reason = "It was changed after sealing, " + QString("and this sentence is far too long to fit, ").repeated(4);
     longOne.facts = Rows{{"Sealed by", "Legal"}};
     Answer noSeal = unsealed;
-    noSeal.content = comparison();
-    noSeal.content->headline = "It shows " + QString("the same pages as a sealed file, ").repeated(5);
+    Answer::Content shows = comparison();
+    shows.headline = "It shows " + QString("the same pages as a sealed file, ").repeated(5);
+    noSeal.content = shows;
     const struct {
         const char* what;
         Answer answer;
