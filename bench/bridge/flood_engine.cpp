@@ -1,5 +1,6 @@
-// A stand-in engine for the benchmark: it prints the file list of a check of many files, one
-// answer per file and the closing line, as fast as it can, whatever it is asked.
+// A stand-in engine for the benchmarks: asked for the state, it answers with a desk that may
+// check; asked anything else, it prints the file list of a check of many files, one answer per
+// file and the closing line, as fast as it can.
 
 #include <unistd.h>
 
@@ -43,6 +44,10 @@ std::string answer(int index) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[2]) == "state") {
+        writeAll(R"({"mode":"ready","practice":false,"canCheck":true,"canSeal":true})" "\n");
+        return 0;
+    }
     const int count = argc > 1 && std::string(argv[1]) != "window" ? std::atoi(argv[1]) : 100000;
     std::string out = R"({"files":[)";
     for (int i = 0; i < count; ++i) {
