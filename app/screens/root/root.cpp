@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -161,6 +162,9 @@ public:
     Highlight* highlight = nullptr;
     QWidget* page = nullptr;
     PageKind kind = PageKind::none;
+    // The check page while the seal tab shows: going back to it makes nothing again, however
+    // many answers it holds.
+    QPointer<QWidget> keptCheck;
     bool over = false;
     bool loaded = false;
 };
@@ -273,16 +277,27 @@ void Root::sync() {
 
     const PageKind kind = pageFor(m_);
     if (kind != p.kind || (!p.page && kind != PageKind::none)) {
-        p.kind = kind;
         // Taken by the new page when the old one had it; a tab or a bar button keeps it.
         const bool focusMoves = !p.page || Focus::within(*p.page);
         if (p.page) {
             // The old page may be the one whose button brought us here: let it finish first,
             // but take it off the screen (and its keys with it) at once.
             p.page->hide();
-            p.page->deleteLater();
+            if (p.kind == PageKind::check && kind == PageKind::seal) {
+                p.keptCheck = p.page;
+            } else {
+                p.page->deleteLater();
+            }
         }
-        p.page = makePage(kind, m_);
+        const bool back = kind == PageKind::check && p.keptCheck;
+        if (p.keptCheck && kind != PageKind::seal && !back) {
+            p.keptCheck->deleteLater();
+        }
+        p.kind = kind;
+        p.page = back ? p.keptCheck.data() : makePage(kind, m_);
+        if (kind != PageKind::seal) {
+            p.keptCheck = nullptr;
+        }
         p.column->setPage(p.page);
         p.scroller->verticalScrollBar()->setValue(0);
         if (focusMoves && p.page) {

@@ -58,7 +58,7 @@ struct Window {
     }
     Text* bottomWords() const {
         for (Text* text : root.findChildren<Text*>()) {
-            if (!root.page() || !root.page()->isAncestorOf(text)) {
+            if (!root.scroller()->isAncestorOf(text)) {
                 return text;
             }
         }
@@ -163,11 +163,45 @@ TEST(Root, KeepsItsPageWhileTheKindStaysAndMakesAFreshOneWhenItChanges) {
     QPointer<QWidget> first = w.root.page();
     load(w.m, desk("check"));
     EXPECT_EQ(w.root.page(), first.data());
+    // The seal tab and back find the same check page; any other page between makes a fresh one.
     w.m.setTab(Model::Tab::seal);
+    settle();
+    EXPECT_NE(qobject_cast<SealPage*>(w.root.page()), nullptr);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_FALSE(first->isVisible());
     w.m.setTab(Model::Tab::check);
+    settle();
+    EXPECT_EQ(w.root.page(), first.data());
+    w.m.setJoining(true);
+    w.m.setJoining(false);
     settle();
     EXPECT_TRUE(first.isNull());
     EXPECT_NE(qobject_cast<Check*>(w.root.page()), nullptr);
+}
+
+TEST(Root, ALongCheckIsNotMadeAgainAfterTheSealTab) {
+    Window w(desk("ready"));
+    QStringList paths;
+    QList<QByteArray> lines{""};
+    for (int i = 0; i < 2000; ++i) {
+        paths << QString("/Leases/lease-%1.pdf").arg(i, 4, 10, QChar('0'));
+        lines << good(paths.last());
+    }
+    lines.front() = files(paths);
+    lines << done("All 2,000 files are verified");
+    check(w.m, {"/Leases"}, lines);
+    settle();
+    auto* page = qobject_cast<Check*>(w.root.page());
+    ASSERT_NE(page, nullptr);
+    const QList<Row*> before = page->rows();
+    ASSERT_FALSE(before.isEmpty());
+
+    w.m.setTab(Model::Tab::seal);
+    settle();
+    w.m.setTab(Model::Tab::check);
+    settle();
+    EXPECT_EQ(w.root.page(), page);
+    EXPECT_EQ(page->rows(), before) << "the rows in view are the very widgets they were";
 }
 
 TEST(Root, TakesDroppedFilesOnlyByItsRuleAndHandsThemOn) {
