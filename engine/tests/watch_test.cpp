@@ -52,7 +52,8 @@ TEST(Watch, SealsWhatArrivesInTheSealFolderAndOpensTolvaneOnTheCopy) {
     EXPECT_EQ(notices[0].app, "Tolvane");
     EXPECT_EQ(notices[0].title, "Sealed: lease.txt");
     EXPECT_EQ(notices[0].body, "Saved beside the original as lease.sealed.txt.");
-    EXPECT_EQ(notices[0].actions, (std::vector<std::string>{"default", "Open in Tolvane"}));
+    EXPECT_EQ(notices[0].actions,
+              (std::vector<std::string>{"default", "Open in Tolvane", "open", "Open in Tolvane"}));
 
     const json answer = desktop.mac().checkOne(desktop.sealFolder() + "/lease.sealed.txt");
     EXPECT_EQ(answer.value("label", ""), "Verified") << answer.dump();
@@ -61,7 +62,7 @@ TEST(Watch, SealsWhatArrivesInTheSealFolderAndOpensTolvaneOnTheCopy) {
               (std::set<std::string>{"lease.txt", "lease.sealed.txt", "letter.sealed.txt", "link.txt"}));
     EXPECT_EQ(namesIn(desktop.mac().path("outside")), std::set<std::string>{"secret.txt"});
 
-    server.invoke(notices[0].id, "default");
+    server.invoke(notices[0].id, "open");
     waitUntil([&] { return !desktop.opened().empty(); }, "Tolvane to be opened");
     EXPECT_EQ(desktop.opened(), desktop.sealFolder() + "/lease.sealed.txt\n");
 

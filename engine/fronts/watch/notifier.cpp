@@ -84,7 +84,10 @@ void Notifier::tell(const Notice& notice) {
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     if (!tolvane_.empty() && !notice.open.empty()) {
+        // A click on the notice, and a button for the desktops that show no button for a click.
         g_variant_builder_add(&actions, "s", "default");
+        g_variant_builder_add(&actions, "s", "Open in Tolvane");
+        g_variant_builder_add(&actions, "s", "open");
         g_variant_builder_add(&actions, "s", "Open in Tolvane");
     }
     GVariantBuilder hints;
@@ -127,7 +130,8 @@ void Notifier::signal(GDBusConnection*, const gchar* sender, const gchar*, const
         const gchar* action = nullptr;
         g_variant_get(parameters, "(u&s)", &id, &action);
         auto found = notifier->actions_.find(id);
-        if (found != notifier->actions_.end() && g_strcmp0(action, "default") == 0) notifier->open(found->second);
+        const bool opens = g_strcmp0(action, "default") == 0 || g_strcmp0(action, "open") == 0;
+        if (found != notifier->actions_.end() && opens) notifier->open(found->second);
     } else if (g_strcmp0(member, "NotificationClosed") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
         guint32 id = 0, reason = 0;
         g_variant_get(parameters, "(uu)", &id, &reason);
