@@ -380,10 +380,16 @@ TEST(CheckPage, ARowOfALongListStaysOpenWhileItScrollsAwayAndTheDeskChanges) {
     settle();
     const QString file = list.paths[3];
     page.check->rowOf(file)->card()->click();
-    waitFor([&] { return page.check->rowOf(file)->below() && !page.check->rowOf(file)->below()->graphicsEffect(); });
+    // Open once its explanation shows whole and the column has taken in the row's new height,
+    // which comes some events after the opening's last step.
+    const auto opened = [&] {
+        const Row* row = page.check->rowOf(file);
+        return row && row->below() && !row->below()->graphicsEffect() &&
+               page.check->list()->height() == 5000 * 82 - 10 + row->height() - 72;
+    };
+    ASSERT_TRUE(waitFor(opened));
     const int openHeight = page.check->rowOf(file)->height();
     EXPECT_GT(openHeight, 72);
-    EXPECT_EQ(page.check->list()->height(), 5000 * 82 - 10 + openHeight - 72);
 
     page.scroll()->setValue(page.scroll()->maximum());
     settle();
