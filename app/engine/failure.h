@@ -33,7 +33,8 @@ public:
     Result(T value) : is_(std::move(value)) {}
     Result(Failure failure) : is_(std::move(failure)) {}
     Result(Trouble trouble) : is_(Failure(std::move(trouble))) {}
-    Result(Cancelled cancelled) : is_(Failure(cancelled)) {}
+    // Made in place: moving a failure that holds no text sets off a false warning in GCC 12.
+    Result(Cancelled cancelled) : is_(std::in_place_type<Failure>, cancelled) {}
     Result(Broken broken) : is_(Failure(std::move(broken))) {}
 
     bool ok() const { return std::holds_alternative<T>(is_); }

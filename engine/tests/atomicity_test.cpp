@@ -62,7 +62,9 @@ TEST(AtomicityTest, AKillDuringJoinLeavesTheMacNewOrWaitingAndTheFolderWhole) {
         EXPECT_TRUE(mode == "new" || mode == "waiting") << after.out;
         EXPECT_TRUE(leftovers(mac.root()).empty());
         for (const auto& entry : fs::recursive_directory_iterator(mac.engineFolder())) {
-            if (entry.path().extension() == ".secret") EXPECT_EQ(fs::file_size(entry), 64u);
+            if (entry.path().extension() == ".secret") {
+                EXPECT_EQ(fs::file_size(entry), 64u);
+            }
             if (entry.path().extension() == ".json") {
                 EXPECT_FALSE(json::parse(mac.read(entry.path()), nullptr, false).is_discarded()) << entry.path();
             }

@@ -20,7 +20,9 @@ void expectDesk(const json& desk) {
     EXPECT_TRUE(desk["mode"].is_string());
     for (const char* key : {"practice", "canCheck", "canSeal"}) EXPECT_TRUE(desk[key].is_boolean()) << key;
     for (const char* key : {"company", "department", "madeBy", "madeFor", "key", "note", "sealNote", "version"}) {
-        if (desk.contains(key)) EXPECT_TRUE(desk[key].is_string()) << key;
+        if (desk.contains(key)) {
+            EXPECT_TRUE(desk[key].is_string()) << key;
+        }
     }
 }
 

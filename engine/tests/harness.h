@@ -10,10 +10,10 @@
 
 // How a test runs the engine.
 struct RunOptions {
-    std::optional<std::chrono::microseconds> killAfter;  // SIGKILL after this long
-    bool terminateOnFirstLine = false;                   // SIGTERM once a line arrives
-    std::string killWhenThere;                           // SIGKILL once this file exists
-    std::vector<std::string> environment;                // more NAME=value settings for the engine
+    std::optional<std::chrono::microseconds> killAfter{};  // SIGKILL after this long
+    bool terminateOnFirstLine = false;                     // SIGTERM once a line arrives
+    std::string killWhenThere{};                           // SIGKILL once this file exists
+    std::vector<std::string> environment{};                // more NAME=value settings for the engine
     bool withoutOverride = false;  // no power to read or write past file permissions, even as root
 };
 

@@ -81,7 +81,9 @@ TEST_F(SealingTest, EachFileThatCannotBeSealedGetsItsSentenceAndTheOthersAreSeal
         EXPECT_EQ(record["ok"], expected[i].first) << record.dump();
         EXPECT_EQ(record.value("error", ""), expected[i].second);
         EXPECT_TRUE(record["file"].is_string() && record["name"].is_string());
-        if (expected[i].first) EXPECT_TRUE(fs::exists(record.value("out", "")));
+        if (expected[i].first) {
+            EXPECT_TRUE(fs::exists(record.value("out", "")));
+        }
     }
     EXPECT_EQ(fs::directory_iterator(readOnlyFolder) == fs::directory_iterator(), false);
     EXPECT_EQ(std::distance(fs::directory_iterator(readOnlyFolder), fs::directory_iterator()), 1)

@@ -119,6 +119,7 @@ Document open(fz_context* context, std::span<const std::uint8_t> bytes) {
 
 bool locked(fz_context* context, pdf_document* document) {
     int needs = 1;
+    fz_var(needs);
     fz_try(context) { needs = pdf_needs_password(context, document); }
     fz_catch(context) { needs = 1; }
     return needs != 0;
@@ -126,6 +127,7 @@ bool locked(fz_context* context, pdf_document* document) {
 
 int pageCount(fz_context* context, pdf_document* document) {
     int count = -1;
+    fz_var(count);
     fz_try(context) { count = pdf_count_pages(context, document); }
     fz_catch(context) { count = -1; }
     return count;

@@ -51,6 +51,7 @@ struct Said final {
 
 bool readAll(fz_context* context, pdf_document* document, Said* said4) {
     bool read = false;
+    fz_var(read);
     fz_try(context) {
         pdf_obj* information = pdf_dict_get(context, pdf_trailer(context, document), PDF_NAME(Info));
         pdf_obj* keys[4] = {PDF_NAME(Title), PDF_NAME(Author), PDF_NAME(Subject),

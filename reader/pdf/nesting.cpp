@@ -14,6 +14,7 @@ namespace {
 // that fails to load holds nothing.
 pdf_obj* entry(fz_context* context, pdf_obj* dictionary, pdf_obj* key) {
     pdf_obj* value = nullptr;
+    fz_var(value);
     fz_try(context) { value = pdf_resolve_indirect(context, pdf_dict_get(context, dictionary, key)); }
     fz_catch(context) { value = nullptr; }
     return value;
@@ -21,6 +22,7 @@ pdf_obj* entry(fz_context* context, pdf_obj* dictionary, pdf_obj* key) {
 
 int length(fz_context* context, pdf_obj* dictionary) {
     int count = 0;
+    fz_var(count);
     fz_try(context) { count = pdf_dict_len(context, dictionary); }
     fz_catch(context) { count = 0; }
     return count;
@@ -28,6 +30,7 @@ int length(fz_context* context, pdf_obj* dictionary) {
 
 pdf_obj* value(fz_context* context, pdf_obj* dictionary, int index) {
     pdf_obj* found = nullptr;
+    fz_var(found);
     fz_try(context) { found = pdf_resolve_indirect(context, pdf_dict_get_val(context, dictionary, index)); }
     fz_catch(context) { found = nullptr; }
     return found;
@@ -35,6 +38,7 @@ pdf_obj* value(fz_context* context, pdf_obj* dictionary, int index) {
 
 bool isDictionary(fz_context* context, pdf_obj* object) {
     int is = 0;
+    fz_var(is);
     fz_try(context) { is = pdf_is_dict(context, object); }
     fz_catch(context) { is = 0; }
     return is != 0;
@@ -126,10 +130,13 @@ std::vector<pdf_obj*> appearanceResources(fz_context* context, pdf_obj* page) {
     };
     pdf_obj* annotations = entry(context, page, PDF_NAME(Annots));
     int count = 0;
+    fz_var(count);
     fz_try(context) { count = pdf_array_len(context, annotations); }
     fz_catch(context) { count = 0; }
     for (int i = 0; i < count; ++i) {
+        fz_var(i);
         pdf_obj* annotation = nullptr;
+        fz_var(annotation);
         fz_try(context) { annotation = pdf_resolve_indirect(context, pdf_array_get(context, annotations, i)); }
         fz_catch(context) { annotation = nullptr; }
         pdf_obj* appearances = entry(context, annotation, PDF_NAME(AP));
@@ -150,6 +157,7 @@ std::vector<pdf_obj*> appearanceResources(fz_context* context, pdf_obj* page) {
 
 bool resourcesNestWithin(fz_context* context, pdf_obj* page, int deepest) {
     pdf_obj* resources = nullptr;
+    fz_var(resources);
     fz_try(context) {
         resources = pdf_resolve_indirect(context,
                                          pdf_dict_get_inheritable(context, page, PDF_NAME(Resources)));
@@ -167,6 +175,7 @@ bool resourcesNestWithin(fz_context* context, pdf_obj* page, int deepest) {
 
 bool namesNestWithin(fz_context* context, pdf_document* document, int deepest) {
     pdf_obj* names = nullptr;
+    fz_var(names);
     fz_try(context) {
         names = pdf_dict_getp(context, pdf_trailer(context, document), "Root/Names");
     }
@@ -197,6 +206,7 @@ bool treeNestsWithin(fz_context* context, pdf_obj* root, int deepest) {
         fz_try(context) { count = pdf_array_len(context, kids); }
         fz_catch(context) { count = 0; }
         for (int i = 0; i < count; ++i) {
+            fz_var(i);
             pdf_obj* kid = nullptr;
             fz_try(context) { kid = pdf_resolve_indirect(context, pdf_array_get(context, kids, i)); }
             fz_catch(context) { kid = nullptr; }

@@ -77,6 +77,7 @@ int namedPage(fz_context* context, pdf_document* document, pdf_obj* destination)
 // A destination's page, falling back to the annotation's own page when it names none.
 char* goTo(fz_context* context, pdf_document* document, pdf_obj* destination, int ownPage) {
     int index = -1;
+    fz_var(index);
     fz_try(context) { index = namedPage(context, document, destination); }
     fz_catch(context) { index = -1; }
     char text[32];
@@ -145,6 +146,7 @@ char* fieldName(fz_context* context, pdf_obj* widget) {
 
 char* fieldValue(fz_context* context, pdf_obj* widget) {
     pdf_obj* value = nullptr;
+    fz_var(value);
     fz_try(context) { value = pdf_dict_get_inheritable(context, widget, PDF_NAME(V)); }
     fz_catch(context) { value = nullptr; }
     if (pdf_is_name(context, value)) {
@@ -181,6 +183,7 @@ enum class Read { note, skipped, failed };
 Read read(fz_context* context, pdf_document* document, pdf_obj* list, int index, int ownPage,
           fz_stext_page* text, fz_matrix pageSpace, Raw* note) {
     Read result = Read::failed;
+    fz_var(result);
     fz_try(context) {
         pdf_obj* annotation = pdf_array_get(context, list, index);
         if (pdf_is_dict(context, annotation)) {
@@ -196,6 +199,7 @@ Read read(fz_context* context, pdf_document* document, pdf_obj* list, int index,
 
 pdf_obj* annotationList(fz_context* context, pdf_obj* page, int* length) {
     pdf_obj* list = nullptr;
+    fz_var(list);
     fz_try(context) {
         list = pdf_dict_get(context, page, PDF_NAME(Annots));
         *length = pdf_array_len(context, list);

@@ -22,6 +22,7 @@ using Buffer = Owned<fz_buffer, fz_drop_buffer>;
 
 pdf_page* load(fz_context* context, pdf_document* document, int index) {
     pdf_page* page = nullptr;
+    fz_var(page);
     fz_try(context) { page = pdf_load_page(context, document, index); }
     fz_catch(context) { page = nullptr; }
     return page;
@@ -31,6 +32,7 @@ pdf_page* load(fz_context* context, pdf_document* document, int index) {
 // a page without one gets MuPDF's default. False when it cannot be read.
 bool mediaBox(fz_context* context, pdf_obj* page, fz_rect* box) {
     bool read = false;
+    fz_var(read);
     fz_try(context) {
         pdf_obj* entry = pdf_dict_get_inheritable(context, page, PDF_NAME(MediaBox));
         *box = entry == nullptr ? fz_make_rect(0, 0, 612, 792) : pdf_to_rect(context, entry);
@@ -54,6 +56,7 @@ fz_rect upright(fz_rect box) {
 // The map from PDF space to MuPDF's page space; false when MuPDF fails or it cannot be undone.
 bool pageSpace(fz_context* context, pdf_page* page, fz_matrix* map) {
     bool read = false;
+    fz_var(read);
     fz_try(context) {
         pdf_page_transform(context, page, nullptr, map);
         read = true;
@@ -199,6 +202,7 @@ fz_stext_page* textOf(fz_context* context, fz_display_list* list, fz_rect area) 
 
 fz_buffer* plainText(fz_context* context, fz_stext_page* text) {
     fz_buffer* buffer = nullptr;
+    fz_var(buffer);
     fz_try(context) {
         buffer = fz_new_buffer_from_stext_page(context, text);
         fz_terminate_buffer(context, buffer);
@@ -241,6 +245,7 @@ nlohmann::json lines(fz_stext_page* text, fz_matrix toPdf) {
 
 pdf_obj* pageObject(fz_context* context, pdf_document* document, int index) {
     pdf_obj* page = nullptr;
+    fz_var(page);
     fz_try(context) { page = pdf_lookup_page_obj(context, document, index); }
     fz_catch(context) { page = nullptr; }
     return page;
@@ -269,6 +274,7 @@ bool contentLoads(fz_context* context, pdf_obj* contents) {
 // Whether the page object loads as a dictionary whose content and resources load too.
 bool pageLoads(fz_context* context, pdf_obj* page) {
     bool loads = false;
+    fz_var(loads);
     fz_try(context) {
         loads = pdf_is_dict(context, page) &&
                 contentLoads(context, pdf_dict_get(context, page, PDF_NAME(Contents))) &&

@@ -407,7 +407,13 @@ TEST(Model, OpenChecksTheFileAgainAndOpensItOnlyWhenStillGood) {
         Model m(desktop);
         fake::prints(c.output);
         Signals s(m);
-        m.open(Answer{.file = file, .name = "lease.pdf", .status = "VERIFIED", .ok = true, .label = "Verified"});
+        Answer verified;
+        verified.file = file;
+        verified.name = "lease.pdf";
+        verified.status = "VERIFIED";
+        verified.ok = true;
+        verified.label = "Verified";
+        m.open(verified);
         EXPECT_TRUE(s.all.isEmpty()) << "nothing shows while the file is checked again";
         if (c.opens) {
             ASSERT_TRUE(eventually([&] { return !desktop.opened.isEmpty(); }));

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), {});
     fz_context* context = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     int status = 0;
+    fz_var(status);
     fz_try(context) {
         fz_register_document_handlers(context);
         fz_stream* stream = fz_open_memory(context, bytes.data(), bytes.size());

@@ -144,7 +144,7 @@ TEST(Reader, ReadsNothingForACountItRefuses) {
 
 // The system-call filter holds alone where the kernel has no Landlock.
 TEST(Reader, SelfTestFindsThisMachineClosedAndLeavesNoTrace) {
-    for (const std::vector<std::string> start : {std::vector<std::string>{}, {refusingLandlock}}) {
+    for (const std::vector<std::string>& start : {std::vector<std::string>{}, {refusingLandlock}}) {
         const Scratch scratch;
         const std::string input = scratch.file("report.pdf", "%PDF-1.7\n").string();
         std::vector<std::string> line = start;

@@ -28,7 +28,7 @@ struct PageSpec final {
     std::string content;
     std::string resources = "<< /Font << /F1 3 0 R >> >>";
     std::string mediaBox = "[0 0 612 792]";
-    std::string extra;  // further page entries, such as "/Annots [...]"
+    std::string extra{};  // further page entries, such as "/Annots [...]"
 };
 
 // A document with a catalog (object 1), a page tree (object 2), Helvetica as /F1 (object 3),

@@ -23,7 +23,7 @@ struct Pixels final {
 
 // How a picture is stored beyond its format and its save options.
 struct Storing final {
-    std::optional<int> orientation;  // written by libvips as the format's own tag
+    std::optional<int> orientation{};  // written by libvips as the format's own tag
     bool p3 = false;                 // the samples are Display P3 values, and the file says so
     bool deep = false;               // stored with 16 bits a sample
     bool cmyk = false;               // 4 bands are CMYK, not RGB and alpha

@@ -37,7 +37,7 @@ Field* field(const QWidget& page, const QString& name) {
 
 QStringList fieldNames(const QWidget& page) {
     QStringList names;
-    for (const QString& name : {"What it is", "Made for", "Made by"}) {
+    for (const char* name : {"What it is", "Made for", "Made by"}) {
         if (field(page, name)) {
             names.append(name);
         }

@@ -73,7 +73,7 @@ protected:
     bool waitForPlan() { return waitFor([&] { return planShown(); }); }
     QString troubleShown() const {
         const QStringList texts = shownTexts(*page);
-        for (const QString& sentence : {"This setup line is for another company.", "The company folder did not answer."}) {
+        for (const char* sentence : {"This setup line is for another company.", "The company folder did not answer."}) {
             if (texts.contains(sentence)) {
                 return sentence;
             }
