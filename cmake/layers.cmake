@@ -9,24 +9,39 @@ function(tolvane_layer_check test)
 endfunction()
 
 # tolvane_link_check(<level> ...): stops the configuration when a target links one of its own
-# level or of a level above it. Levels go from the lowest up; each is one argument naming its
-# targets ("page_check page_seal"). Call it once every target named has all its links.
+# level or of a level above it, privately or through its interface. Levels go from the lowest
+# up; each is one argument naming its targets ("page_check page_seal"). Call it once every
+# target named has all its links.
 function(tolvane_link_check)
   set(above "")
+  set(faults "")
   set(levels ${ARGN})
   list(REVERSE levels)
   foreach(level IN LISTS levels)
     string(REPLACE " " ";" targets "${level}")
     list(APPEND above ${targets})
     foreach(target IN LISTS targets)
-      get_target_property(links ${target} LINK_LIBRARIES)
+      set(links "")
+      foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+        get_target_property(some ${target} ${property})
+        if(some)
+          list(APPEND links ${some})
+        endif()
+      endforeach()
+      # A static library's private links reach its interface as $<LINK_ONLY:name>.
+      list(TRANSFORM links REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1")
+      list(REMOVE_DUPLICATES links)
       foreach(link IN LISTS links)
         if(link IN_LIST above)
-          message(FATAL_ERROR "${target} links ${link}, which is not below it")
+          list(APPEND faults "${target} links ${link}, which is not below it")
         endif()
       endforeach()
     endforeach()
   endforeach()
+  if(faults)
+    list(JOIN faults "\n  " text)
+    message(FATAL_ERROR "Links that go against the layers:\n  ${text}")
+  endif()
 endfunction()
 
 # The include check itself is tried on a small tree with one include that goes upwards.
@@ -35,3 +50,10 @@ add_test(NAME layer_check_finds_an_upward_include
           -P ${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake)
 set_tests_properties(layer_check_finds_an_upward_include PROPERTIES
   PASS_REGULAR_EXPRESSION "low/low.h includes high/high.h, from high, which is not below low")
+
+# And the link check on a small tree whose pages link another page.
+add_test(NAME link_check_finds_a_page_that_links_a_page
+  COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/links_fixture
+          -B ${CMAKE_BINARY_DIR}/links_fixture -G ${CMAKE_GENERATOR})
+set_tests_properties(link_check_finds_a_page_that_links_a_page PROPERTIES
+  PASS_REGULAR_EXPRESSION "page_b links page_a, which is not below it\n +page_c links page_a, which is not below it")
