@@ -16,6 +16,7 @@
 #include "closedoff.h"
 #include "closure.h"
 #include "content.h"
+#include "cryptography.h"
 #include "pdf/pdf.h"
 #include "picture/picture.h"
 
@@ -29,6 +30,7 @@ void dispatch(std::string_view mode, std::string_view path, Content content) {
     } else if (mode == "picture") {
         picture(content);
     } else if (mode == "pdf") {
+        startCryptography();
         openNoMore();
         pdf(content);
     } else {
