@@ -1,5 +1,7 @@
 #include "base/inorder.h"
 
+#include "base/cores.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -9,7 +11,7 @@
 void inOrder(std::size_t count, const std::function<std::string(std::size_t)>& work,
              const std::function<void(const std::string&)>& hand) {
     // Most of the work waits on the disk or on a reader process, so every core gets a thread.
-    const std::size_t threads = std::max<std::size_t>(std::thread::hardware_concurrency(), 2);
+    const std::size_t threads = std::max<std::size_t>(cores(), 2);
     const std::size_t ahead = std::max<std::size_t>(64, 4 * threads);
     std::mutex mutex;
     std::condition_variable changed;

@@ -1,5 +1,6 @@
 #include "formats/readerprocess.h"
 
+#include "base/cores.h"
 #include "base/files.h"
 #include "base/signals.h"
 
@@ -17,7 +18,6 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -30,10 +30,21 @@ using Clock = std::chrono::steady_clock;
 
 // One reader for each core, so that a folder of small files is read as fast as the machine
 // allows. A large file may make its reader hold a great deal of memory, so only two of those
-// run at once, each also taking one of the ordinary turns.
+// run at once, each also taking one of the ordinary turns. Even a small file can make its reader
+// reach for its whole limit, so there are no more turns than gigabytes of memory, and should
+// several readers at once still reach for more than there is, the system ends a reader first.
 constexpr std::ptrdiff_t mostReaders = 256;
 constexpr std::uint64_t largeFile = std::uint64_t{16} << 20;
-std::counting_semaphore<mostReaders> turns(std::clamp<std::ptrdiff_t>(std::thread::hardware_concurrency(), 2, mostReaders));
+
+std::ptrdiff_t readersAtOnce() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    const std::ptrdiff_t gigabytes =
+        pages > 0 && pageSize > 0 ? static_cast<std::ptrdiff_t>((std::uint64_t(pages) * std::uint64_t(pageSize)) >> 30)
+                                  : 2;
+    return std::clamp<std::ptrdiff_t>(std::min<std::ptrdiff_t>(cores(), gigabytes), 2, mostReaders);
+}
+
+std::counting_semaphore<mostReaders> turns(readersAtOnce());
 std::counting_semaphore<2> largeTurns(2);
 constexpr std::size_t maxSentence = 4096;
 
@@ -101,6 +112,12 @@ pid_t start(const std::string& reader, std::vector<char*>& argv, int output, int
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+    // The first process the system ends when memory runs out, never another of the person's.
+    const int badness = ::open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
+    if (badness >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(badness, "1000", 4);
+        ::close(badness);
+    }
     if (::dup2(nothing.get(), STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
         ::dup2(messages, STDERR_FILENO) < 0) {
         ::_exit(127);

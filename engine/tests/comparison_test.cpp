@@ -2,7 +2,14 @@
 // output formats (from a stand-in reader that writes exactly what each case needs).
 #include "harness.h"
 
+#include "base/cores.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -139,6 +146,47 @@ TEST_F(ComparisonTest, AnUnsealedCopyShowingTheSamePagesIsRecognised) {
     const json other = checked(fakePdf({"Offer", "Price: 50"}));
     EXPECT_EQ(other["status"], "NO_SEAL");
     EXPECT_FALSE(other.contains("content"));
+}
+
+TEST_F(ComparisonTest, AFolderOfUnsealedFilesIsReadOnceEachSeveralAtATimeAndAnsweredInOrder) {
+    const std::string original = fakePdf({"Offer", "Price: 500"});
+    const std::string sealedCopy = sealed(original);
+    const std::string log = mac_.path("started.log");
+    const std::string gathering = mac_.path("gathering");
+    std::filesystem::create_directories(gathering);
+    // The first few readers go on only once all of them run at once, which two turns never allow.
+    const unsigned together = std::min(cores(), 4u);
+    constexpr int count = 24;
+    for (int i = 0; i < count; ++i) {
+        std::string extra = "%FAKE started " + log + "\n";
+        if (i < static_cast<int>(together)) extra += "%FAKE gather " + gathering + " " + std::to_string(together) + "\n";
+        const std::string bytes = i % 2 == 0 ? original + extra : fakePdf({"Other " + std::to_string(i)}, extra);
+        mac_.write("many/f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".pdf", bytes);
+    }
+    mac_.write("many/f12.sealed.pdf", sealedCopy);
+
+    const auto lines = mac_.check({mac_.path("many")});
+    ASSERT_EQ(lines.size(), count + 3u);
+    const json& files = lines[0]["files"];
+    ASSERT_EQ(files.size(), count + 1u);
+    for (std::size_t i = 1; i <= files.size(); ++i) {
+        const json& answer = lines[i];
+        const std::string name = files[i - 1];
+        EXPECT_EQ(answer["file"], name);
+        if (name.ends_with(".sealed.pdf")) {
+            EXPECT_TRUE(sound(answer)) << answer.dump();
+            continue;
+        }
+        const int number = std::stoi(name.substr(name.size() - 6, 2));
+        EXPECT_EQ(answer["status"], "NO_SEAL") << name;
+        EXPECT_EQ(answer.contains("content"), number % 2 == 0) << answer.dump();
+    }
+
+    std::map<std::string, int> reads;
+    std::istringstream started(mac_.read(log));
+    for (std::string path; std::getline(started, path);) ++reads[path];
+    ASSERT_EQ(reads.size(), std::size_t(count));
+    for (const auto& [path, times] : reads) EXPECT_EQ(times, 1) << path;
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 //   %FAKE status N sentence      end with status N (3 with the sentence on standard error)
 //   %FAKE hang PATH              write its process number to PATH, then wait for ever
 //   %FAKE spin                   work for ever
+//   %FAKE started PATH           add the path it was given, as a line, to the file PATH
+//   %FAKE gather FOLDER N        leave a file in FOLDER and wait, a minute at most, until N
+//                                readers have; when they never do, end with status 2
 //   %FAKE limits                 a text line with the limits it runs under
 //   %FAKE page                   start a page (a PDF's first page starts by itself)
 //   %FAKE line words             a text line on the page
@@ -19,14 +22,18 @@
 #include <nlohmann/json.hpp>
 #include <sodium.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -100,6 +107,27 @@ int main(int argc, char** argv) {
             std::ofstream(rest + ".part") << ::getpid() << std::flush;
             std::rename((rest + ".part").c_str(), rest.c_str());
             for (;;) ::pause();
+        } else if (word == "started") {
+            // One write to a file opened for appending, so that readers at once never mix lines.
+            const std::string said = std::string(argv[2]) + "\n";
+            const int log = ::open(rest.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+            if (log < 0 || ::write(log, said.data(), said.size()) != static_cast<ssize_t>(said.size())) return 2;
+            ::close(log);
+        } else if (word == "gather") {
+            std::istringstream in(rest);
+            std::string folder;
+            std::size_t wanted = 0;
+            in >> folder >> wanted;
+            std::ofstream(folder + "/" + std::to_string(::getpid())) << "here";
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            for (;;) {
+                std::error_code problem;
+                const auto here = std::distance(std::filesystem::directory_iterator(folder, problem),
+                                                std::filesystem::directory_iterator());
+                if (!problem && static_cast<std::size_t>(here) >= wanted) break;
+                if (std::chrono::steady_clock::now() > deadline) return 2;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         } else if (word == "spin") {
             static volatile bool working = true;
             while (working) {
