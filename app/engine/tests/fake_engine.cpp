@@ -107,12 +107,14 @@ void install(const Script& script) {
     case Then::exits:
         body += "exit " + QByteArray::number(script.status) + "\n";
         break;
+    // A stall outlasts any wait of a test by far, yet ends by itself, so that the engines a test
+    // program leaves running when it exits are gone some minutes later.
     case Then::stalls:
     case Then::deaf:
-        body += "exec sleep 1000000\n";
+        body += "exec sleep 900\n";
         break;
     case Then::closes:
-        body += "exec sleep 1000000 >&-\n";
+        body += "exec sleep 900 >&-\n";
         break;
     case Then::dies:
         body += "kill -KILL $$\n";
