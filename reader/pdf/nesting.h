@@ -6,6 +6,10 @@ namespace reader::paper {
 
 // How deep a tree of /Kids may be: real ones are a few levels deep.
 inline constexpr int deepestTree = 64;
+// How deep a name tree may be. A lookup of a name the tree lacks walks each kid twice, once by
+// its limits and once more by trying every kid, so its cost doubles with every level; real name
+// trees of a million names are under ten levels deep.
+inline constexpr int deepestNameTree = 16;
 
 // Whether the resources of the page, and the resources of the forms, patterns, Type 3 fonts and
 // soft masks they hold, nest at most deepest levels. MuPDF walks them by recursion as it loads

@@ -79,7 +79,7 @@ void pdf(Content content) {
         stop(lockedWords);
     }
     // MuPDF looks destinations up in the name trees by recursion.
-    if (!paper::namesNestWithin(context, first.get(), paper::deepestTree)) {
+    if (!paper::namesNestWithin(context, first.get(), paper::deepestNameTree)) {
         stop(notFollowed);
     }
     const auto second = paper::Second::open(content);
