@@ -116,7 +116,9 @@ int launchAs(uid_t uid, const QString& path) {
             _exit(2);
         }
         char answer = 0;
-        const bool sent = write(fd, message.constData(), size_t(message.size())) == message.size();
+        // A launch turned away may find the channel closed before it has written: that is no
+        // signal to die of, only a launch that did not get through.
+        const bool sent = send(fd, message.constData(), size_t(message.size()), MSG_NOSIGNAL) == message.size();
         _exit(sent && read(fd, &answer, 1) == 1 && answer == 1 ? 1 : 0);
     }
     int status = 0;
