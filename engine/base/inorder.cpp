@@ -9,23 +9,32 @@
 #include <vector>
 
 void inOrder(std::size_t count, const std::function<std::string(std::size_t)>& work,
-             const std::function<void(const std::string&)>& hand) {
+             const std::function<void(std::span<const std::string>)>& hand) {
     // Most of the work waits on the disk or on a reader process, so every core gets a thread.
     const std::size_t threads = std::max<std::size_t>(cores(), 2);
     const std::size_t ahead = std::max<std::size_t>(64, 4 * threads);
     std::mutex mutex;
-    std::condition_variable changed;
+    // Each side is woken only for what it waits on: the handing thread for the next result,
+    // workers for room to start more, so that a finished item wakes nobody in the usual case.
+    std::condition_variable nextReady;
+    std::condition_variable roomMade;
+    bool handerWaits = false;
+    std::size_t workersWaiting = 0;
     std::vector<std::string> results(std::min(count, ahead));
-    std::vector<bool> ready(results.size(), false);
-    std::size_t next = 0;    // the next item to start
-    std::size_t handed = 0;  // items handed on so far
+    std::vector<char> ready(results.size(), false);
+    std::size_t next = 0;   // the next item to start
+    std::size_t taken = 0;  // items taken to be handed on so far
 
     const auto worker = [&] {
         for (;;) {
             std::size_t item;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return next >= count || next < handed + ahead; });
+                while (next < count && next >= taken + ahead) {
+                    ++workersWaiting;
+                    roomMade.wait(lock);
+                    --workersWaiting;
+                }
                 if (next >= count) return;
                 item = next++;
             }
@@ -33,23 +42,28 @@ void inOrder(std::size_t count, const std::function<std::string(std::size_t)>& w
             std::lock_guard lock(mutex);
             results[item % ahead] = std::move(result);
             ready[item % ahead] = true;
-            changed.notify_all();
+            if (item == taken && handerWaits) nextReady.notify_one();
         }
     };
     std::vector<std::jthread> pool;
     for (std::size_t i = 0; i < std::min(threads, count); ++i) pool.emplace_back(worker);
 
-    while (handed < count) {
-        std::string result;
+    std::vector<std::string> batch;
+    while (taken < count) {
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return ready[handed % ahead]; });
-            result = std::move(results[handed % ahead]);
-            ready[handed % ahead] = false;
+            while (!ready[taken % ahead]) {
+                handerWaits = true;
+                nextReady.wait(lock);
+                handerWaits = false;
+            }
+            for (; taken < count && ready[taken % ahead]; ++taken) {
+                batch.push_back(std::move(results[taken % ahead]));
+                ready[taken % ahead] = false;
+            }
+            if (workersWaiting > 0) roomMade.notify_all();
         }
-        hand(result);
-        std::lock_guard lock(mutex);
-        ++handed;
-        changed.notify_all();
+        hand(batch);
+        batch.clear();
     }
 }

@@ -48,7 +48,15 @@ void check(const Arguments& arguments) {
             if (answer.value("ok", false)) ++verified;
             return output::answer(answer);
         },
-        [](const std::string& answer) { output::send(answer); });
+        [](std::span<const std::string> answers) {
+            // Those ready together go out in one write.
+            std::string lines;
+            for (const std::string& answer : answers) {
+                if (!lines.empty()) lines += '\n';
+                lines += answer;
+            }
+            output::send(std::move(lines));
+        });
     output::line({{"done", true}, {"summary", checking::summary(verified.load(), found.size())}});
 }
 
