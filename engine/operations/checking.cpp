@@ -40,16 +40,19 @@ void walk(const std::string& folder, std::vector<std::string>& found) {
         found.push_back(folder);
         return;
     }
-    std::vector<std::string> names;
+    // What the folder says of each entry spares a look at it; where it does not say, it is looked at.
+    std::vector<std::pair<std::string, unsigned char>> entries;
     while (const dirent* entry = ::readdir(open)) {
-        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+        if (entry->d_name[0] != '.') entries.emplace_back(entry->d_name, entry->d_type);
     }
     ::closedir(open);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    std::sort(entries.begin(), entries.end());
+    for (const auto& [name, type] : entries) {
         const std::string path = files::join(folder, name);
         struct stat seen {};
-        if (::lstat(path.c_str(), &seen) != 0) {
+        if (type == DT_REG) {
+            found.push_back(path);
+        } else if (::lstat(path.c_str(), &seen) != 0) {
             // Its answer says why, such as a path longer than the system allows.
             found.push_back(path);
         } else if (S_ISDIR(seen.st_mode)) {
@@ -75,7 +78,8 @@ crypto::Hash digestOf(int fd, std::uint64_t length) {
     // Grown only as far as the files need it, so that small files cost no large buffer.
     thread_local files::ReadBuffer buffer;
     buffer.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length)));
-    ::posix_fadvise(fd, 0, static_cast<off_t>(length), POSIX_FADV_SEQUENTIAL);
+    // Read-ahead matters only to a file longer than one read.
+    if (length > chunk) ::posix_fadvise(fd, 0, static_cast<off_t>(length), POSIX_FADV_SEQUENTIAL);
     crypto::Digest digest;
     std::uint64_t at = 0;
     while (at < length) {
@@ -123,10 +127,10 @@ struct Said {
     std::uint64_t size = 0;
     std::string digest, name, what, madeFor, madeBy, time, company, department, tail;
     crypto::PublicKey key{};
-    std::optional<Certificate> certificate;
+    const Trust::Approval* approval = nullptr;
     json content;
 
-    static std::optional<Said> read(const json& body) {
+    static std::optional<Said> read(const json& body, const Trust& trust) {
         Said said;
         auto key = fields::key(body, "key");
         auto digest = fields::text(body, "blake2b");
@@ -144,7 +148,7 @@ struct Said {
             if (!value) return std::nullopt;
             *field = *value;
         }
-        if (body.contains("certificate")) said.certificate = Certificate::read(body["certificate"]);
+        if (auto carried = body.find("certificate"); carried != body.end()) said.approval = trust.approval(*carried);
         if (body.contains("content") && description::valid(body["content"])) said.content = body["content"];
         return said;
     }
@@ -170,7 +174,7 @@ json contentOfChange(const std::string& path, int fd, std::uint64_t size, const 
 json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sealblock::Found& found,
                   const Trust& trust) {
     const json body = found.seal.body();
-    auto said = Said::read(body);
+    auto said = Said::read(body, trust);
     if (!said) {
         json damaged = answer(path, "DAMAGED", "Damaged seal", "Its seal is damaged and cannot be read, so nothing "
                                                                "about it can be confirmed.");
@@ -190,17 +194,18 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
     const bool sameBytes = said->size == found.start && crypto::hex(digest) == said->digest;
     const bool sameEnd = found.kind == sealblock::Found::Kind::whole && found.tail == said->tail;
     const bool intact = sameBytes && sameEnd;
+    const Certificate* certificate = said->approval ? &said->approval->certificate : nullptr;
     const Trust::Judgement judgement =
-        said->certificate ? trust.judge(*said->certificate, said->key) : Trust::Judgement{Trust::Verdict::unapproved};
+        said->approval ? trust.judge(*said->approval, said->key) : Trust::Judgement{Trust::Verdict::unapproved};
     const Trust::Verdict verdict = judgement.verdict;
     const Authority* authority = judgement.by;
     const bool confirmed = verdict == Trust::Verdict::trusted;
     // A company is named as this computer knows it whenever its authority signed the approval;
     // only a stranger's seal is named by what it says of itself.
-    const std::string company = confirmed              ? said->certificate->company
+    const std::string company = confirmed              ? certificate->company
                                 : authority != nullptr ? authority->company
                                                        : said->company;
-    const std::string department = confirmed ? said->certificate->department : said->department;
+    const std::string department = confirmed ? certificate->department : said->department;
     const std::string who = words::who(department, company);
 
     json facts = json::array({row(confirmed ? "Sealed by" : "Says it is from", who), row("Made by", said->madeBy),
@@ -213,9 +218,9 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
                                                          " (the company folder cannot be reached now)"));
     }
     json more = json::array({row("Department key", crypto::readable(said->key))});
-    if (said->certificate) {
-        more.push_back(row("Company fingerprint", crypto::readable(said->certificate->authority)));
-        more.push_back(row("Approved on", words::when(said->certificate->issued)));
+    if (certificate) {
+        more.push_back(row("Company fingerprint", crypto::readable(certificate->authority)));
+        more.push_back(row("Approved on", words::when(certificate->issued)));
     }
     more.push_back(row("Sealed as", said->name));
     more.push_back(row("Size when sealed", words::many(said->size, "byte", "bytes")));
@@ -310,9 +315,25 @@ std::vector<std::string> expand(const std::vector<std::string>& given) {
 
 Trust::Trust(std::vector<Authority> authorities) : authorities_(std::move(authorities)) {}
 
+const Trust::Approval* Trust::approval(const json& carried) const {
+    auto text = fields::text(carried, "text");
+    auto signature = fields::text(carried, "signature");
+    if (!text || !signature) return nullptr;
+    // Held while the signature is verified, so that the threads that meet it at once verify it once.
+    std::lock_guard lock(approvalsMutex_);
+    auto [known, added] = approvals_.try_emplace({std::move(*text), std::move(*signature)});
+    if (added) {
+        if (auto certificate = Certificate::read(carried)) {
+            const bool holds = certificate->holds();
+            known->second = Approval{std::move(*certificate), holds};
+        }
+    }
+    return known->second ? &*known->second : nullptr;
+}
+
 const Withdrawals& Trust::withdrawalsOf(const Authority& authority) const {
     // Held while the company folder is read, so that it is read once however many files ask.
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(withdrawalsMutex_);
     auto known = withdrawals_.find(authority.key);
     if (known == withdrawals_.end()) {
         known = withdrawals_.emplace(authority.key, Withdrawals::learn(authority.key, authority.share)).first;
@@ -320,23 +341,12 @@ const Withdrawals& Trust::withdrawalsOf(const Authority& authority) const {
     return known->second;
 }
 
-Trust::Judgement Trust::judge(const Certificate& certificate, const crypto::PublicKey& sealKey) const {
+Trust::Judgement Trust::judge(const Approval& approval, const crypto::PublicKey& sealKey) const {
+    const Certificate& certificate = approval.certificate;
     for (const Authority& authority : authorities_) {
         if (authority.key != certificate.authority) continue;
         Judgement judgement{Verdict::unapproved, &authority, nullptr};
-        if (certificate.key != sealKey) return judgement;
-        bool holds = false;
-        {
-            std::lock_guard lock(mutex_);
-            auto known = approvals_.find(certificate.document.text);
-            if (known != approvals_.end()) holds = known->second;
-        }
-        if (!holds) {
-            holds = certificate.holds();
-            std::lock_guard lock(mutex_);
-            approvals_[certificate.document.text] = holds;
-        }
-        if (!holds) return judgement;
+        if (certificate.key != sealKey || !approval.holds) return judgement;
         judgement.verdict = Verdict::trusted;
         if (authority.share.empty()) return judgement;
         judgement.withdrawals = &withdrawalsOf(authority);

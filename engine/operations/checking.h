@@ -6,7 +6,9 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Checking files: who sealed each one and whether it changed since.
@@ -21,6 +23,15 @@ class Trust final {
 public:
     explicit Trust(std::vector<Authority> authorities);
 
+    // The approval a seal carries, read and its signature verified once a check for each
+    // distinct one: the seals of one department all carry the same.
+    struct Approval {
+        Certificate certificate;
+        bool holds = false;  // signed by the authority it names
+    };
+    // Nothing when what the seal carries cannot be read as an approval.
+    const Approval* approval(const nlohmann::json& carried) const;
+
     // `doubted`: the company's withdrawals cannot be trusted now, so no approval of it is confirmed.
     enum class Verdict { trusted, unknown, unapproved, withdrawn, doubted };
     struct Judgement {
@@ -28,15 +39,18 @@ public:
         const Authority* by = nullptr;                // the company of ours that approved the key
         const Withdrawals* withdrawals = nullptr;     // what is known of that company's withdrawals
     };
-    Judgement judge(const Certificate& certificate, const crypto::PublicKey& sealKey) const;
+    Judgement judge(const Approval& approval, const crypto::PublicKey& sealKey) const;
 
 private:
     const Withdrawals& withdrawalsOf(const Authority& authority) const;
 
     std::vector<Authority> authorities_;
-    mutable std::mutex mutex_;
-    mutable std::map<std::string, bool> approvals_;  // certificate text -> signature holds
-    // Learnt once a check, on the first seal of each company; a map keeps each where it is.
+    // Keyed by every byte that is read and verified, the text and the signature, so that only
+    // the very same approval is taken from here; a map keeps each where it is.
+    mutable std::mutex approvalsMutex_;
+    mutable std::map<std::pair<std::string, std::string>, std::optional<Approval>> approvals_;
+    // Learnt once a check, on the first seal of each company.
+    mutable std::mutex withdrawalsMutex_;
     mutable std::map<crypto::PublicKey, Withdrawals> withdrawals_;
 };
 

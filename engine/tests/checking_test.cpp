@@ -4,6 +4,8 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
+#include "formats/sealblock.h"
+#include "storage/keystore.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,43 @@ TEST_F(CheckingTest, AChangedFileNamesBothDigestsInItsDetails) {
     EXPECT_NE(facts(answer, "Digest when sealed", "more"), facts(answer, "Digest now", "more"));
     EXPECT_EQ(facts(answer, "Digest now", "more").rfind("BLAKE2b ", 0), 0u);
     EXPECT_EQ(facts(answer, "Sealed by"), "Marketing at Example Company");
+}
+
+// What the department itself could sign: the seal of `sealedCopy` carrying its approval's text
+// with another signature.
+std::string withApprovalSignatureSpoilt(const Mac& mac, const std::string& sealedCopy) {
+    crypto::start();
+    const std::string bytes = mac.read(sealedCopy);
+    files::Fd fd(::open(sealedCopy.c_str(), O_RDONLY | O_CLOEXEC));
+    const sealblock::Found found = sealblock::locate(fd.get(), bytes.size());
+    json body = found.seal.body();
+    const auto key = crypto::fixed<32>(crypto::fromBase64(body.value("key", "")).value_or(""));
+    const auto secret = key ? keystore::find(mac.engineFolder() + "/keys", *key) : std::nullopt;
+    if (!secret) return "";
+    std::string signature = crypto::fromBase64(body["certificate"].value("signature", "")).value_or("");
+    if (signature.size() != 64) return "";
+    signature[10] = static_cast<char>(signature[10] ^ 0x01);
+    body["certificate"]["signature"] = crypto::base64(signature);
+    const Signed seal = Signed::make(contexts::seal, body, *secret);
+    return bytes.substr(0, found.start) + sealblock::make(seal, found.tail);
+}
+
+TEST_F(CheckingTest, AnApprovalIsTakenAsHoldingOnlyForTheVeryBytesThatWereVerified) {
+    const std::string good = sealed("good.txt", "The offer.\n");
+    const std::string spoilt = withApprovalSignatureSpoilt(mac_, good);
+    ASSERT_FALSE(spoilt.empty());
+    const std::string forged = mac_.write("forged.sealed.txt", spoilt);
+    ASSERT_EQ(mac_.checkOne(forged)["status"], "UNCONFIRMED");
+    // One check meets the same approval text twice, in both orders, among many good seals so that
+    // the threads that check them meet it at once.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; ++i) paths.push_back(i % 20 == 0 ? forged : good);
+    paths.push_back(forged);
+    auto lines = mac_.check(paths);
+    ASSERT_EQ(lines.size(), paths.size() + 2);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(lines[i + 1]["status"], paths[i] == good ? "VERIFIED" : "UNCONFIRMED") << i;
+    }
 }
 
 TEST_F(CheckingTest, ASealOfAnotherCompanyIsAnUnknownSealerEvenUnderTheSameName) {
