@@ -12,7 +12,9 @@ void inOrder(std::size_t count, const std::function<std::string(std::size_t)>& w
              const std::function<void(std::span<const std::string>)>& hand) {
     // Most of the work waits on the disk or on a reader process, so every core gets a thread.
     const std::size_t threads = std::max<std::size_t>(cores(), 2);
-    const std::size_t ahead = std::max<std::size_t>(64, 4 * threads);
+    // Room for a few hundred finished results, so that one slow file, or a handing thread the
+    // system runs late, holds up no worker; each result is a line of text.
+    const std::size_t ahead = std::max<std::size_t>(256, 16 * threads);
     std::mutex mutex;
     // Each side is woken only for what it waits on: the handing thread for the next result,
     // workers for room to start more, so that a finished item wakes nobody in the usual case.
