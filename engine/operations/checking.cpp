@@ -158,6 +158,17 @@ description::Kind kindSealed(const Said& said) {
     return said.content["kind"] == "pdf" ? description::Kind::pdf : description::Kind::picture;
 }
 
+// A seal block that could not be read: what is wrong with it, and where it starts.
+json damagedSeal(const std::string& path, const sealblock::Found& found) {
+    const bool cut = found.problem.find("cut short") != std::string::npos;
+    json damaged = answer(path, "DAMAGED", "Damaged seal",
+                          cut ? "Its seal is cut short, so nothing about it can be confirmed."
+                              : "Its seal is damaged, so nothing about it can be confirmed.");
+    damaged["more"] =
+        json::array({row("Problem", found.problem), row("Seal starts at byte", words::count(found.start))});
+    return damaged;
+}
+
 // What the file shows now, read whole as a viewer reads it, against what was sealed.
 json contentOfChange(const std::string& path, int fd, std::uint64_t size, const Said& said) {
     const description::Kind now = description::kindOf(readHead(fd, size));
@@ -382,15 +393,8 @@ json one(const std::string& path, const Trust& trust) {
             case sealblock::Found::Kind::newer:
                 return answer(path, "NEWER_SEAL", "Newer seal",
                               "It carries a seal from a newer version of Tolvane. Update Tolvane to check it.");
-            case sealblock::Found::Kind::broken: {
-                const bool cut = found.problem.find("cut short") != std::string::npos;
-                json damaged = answer(path, "DAMAGED", "Damaged seal",
-                                      cut ? "Its seal is cut short, so nothing about it can be confirmed."
-                                          : "Its seal is damaged, so nothing about it can be confirmed.");
-                damaged["more"] = json::array({row("Problem", found.problem),
-                                               row("Seal starts at byte", words::count(found.start))});
-                return damaged;
-            }
+            case sealblock::Found::Kind::broken:
+                return damagedSeal(path, found);
             case sealblock::Found::Kind::whole:
             case sealblock::Found::Kind::added:
                 return sealedAnswer(path, fd.get(), size, found, trust);

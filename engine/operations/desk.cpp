@@ -92,49 +92,60 @@ json checkOnly(const Setup& setup, const std::string& note) {
     return desk;
 }
 
+// A setup line that gave this computer no key of its own: it checks and never seals.
+json checkOnlyBySetup(const Setup& setup) {
+    json desk = checkOnly(setup, "");
+    desk["sealNote"] =
+        "Your IT department set this " + words::machine + " up to check files only, so it does not seal.";
+    return desk;
+}
+
+// Why an approved computer may not seal now, or nothing when it may.
+std::string whySealingStops(const Setup& setup) {
+    if (!approvalHolds(setup)) {
+        return "This " + words::machine +
+               "'s approval to seal no longer holds, so it cannot seal. It still checks files. Ask your IT department "
+               "to set it up again.";
+    }
+    if (!keystore::find(places::keys(), *setup.key)) {
+        return "This " + words::machine +
+               "'s department key is missing, so it cannot seal. It still checks files. Ask your IT department to set "
+               "it up again.";
+    }
+    const Withdrawals withdrawals = Withdrawals::learn(setup.authority, setup.share);
+    if (withdrawals.withdrawn(*setup.key)) {
+        return "Your company has withdrawn this " + words::machine + "'s approval to seal. It still checks files.";
+    }
+    if (withdrawals.trouble() != Withdrawals::Trouble::none) {
+        const bool unkept = withdrawals.trouble() == Withdrawals::Trouble::unkept;
+        return doubt(withdrawals.trouble()) + (unkept ? ", so" : ", and") + " this " + words::machine +
+               " does not seal until your IT department looks into it. It still checks files.";
+    }
+    return "";
+}
+
+json ready(const Setup& setup) {
+    json desk = base("ready", true, true);
+    desk["company"] = setup.company;
+    desk["department"] = setup.department;
+    offer(desk, setup.madeBy, setup.madeFor);
+    return desk;
+}
+
 }  // namespace
 
 json now() {
     if (auto practice = Practice::load()) return practiceDesk(*practice);
     auto setup = Setup::load();
     if (!setup) return base("new", false, false);
-    if (!setup->key) {
-        json desk = checkOnly(*setup, "");
-        desk["sealNote"] =
-            "Your IT department set this " + words::machine + " up to check files only, so it does not seal.";
-        return desk;
-    }
+    if (!setup->key) return checkOnlyBySetup(*setup);
     if (!setup->certificate) {
         const std::string note = lookForApproval(*setup);
         if (!setup->certificate) return waiting(*setup, note);
     }
-    if (!approvalHolds(*setup)) {
-        return checkOnly(*setup, "This " + words::machine +
-                                     "'s approval to seal no longer holds, so it cannot seal. It still checks files. "
-                                     "Ask your IT department to set it up again.");
-    }
-    if (!keystore::find(places::keys(), *setup->key)) {
-        return checkOnly(*setup, "This " + words::machine +
-                                     "'s department key is missing, so it cannot seal. It still checks files. Ask "
-                                     "your IT department to set it up again.");
-    }
-    const Withdrawals withdrawals = Withdrawals::learn(setup->authority, setup->share);
-    if (withdrawals.withdrawn(*setup->key)) {
-        return checkOnly(*setup, "Your company has withdrawn this " + words::machine +
-                                     "'s approval to seal. It still checks files.");
-    }
-    if (withdrawals.trouble() != Withdrawals::Trouble::none) {
-        const bool unkept = withdrawals.trouble() == Withdrawals::Trouble::unkept;
-        const std::string note = doubt(withdrawals.trouble()) + (unkept ? ", so" : ", and") +
-                                 " this " + words::machine +
-                                 " does not seal until your IT department looks into it. It still checks files.";
-        return checkOnly(*setup, note.c_str());
-    }
-    json desk = base("ready", true, true);
-    desk["company"] = setup->company;
-    desk["department"] = setup->department;
-    offer(desk, setup->madeBy, setup->madeFor);
-    return desk;
+    const std::string stops = whySealingStops(*setup);
+    if (!stops.empty()) return checkOnly(*setup, stops);
+    return ready(*setup);
 }
 
 }  // namespace desk

@@ -22,15 +22,9 @@ One::One(Model& m, const Answer& answer, QWidget* parent)
     lines->addWidget(new Words(answer.reason, TypeScale::lead));
 
     if (answer.good()) {
-        first_ = new Pill("Open the file", Pill::Kind::main);
-        second_ = new Pill("Check another file");
-        connect(first_, &Pill::clicked, this, [this] { m_.open(answer_); });
-        connect(second_, &Pill::clicked, this, [this] { m_.checkAnother(); });
+        offerToOpen();
     } else {
-        first_ = new Pill("Check another file", Pill::Kind::main);
-        second_ = new Pill(PlatformWords::showFile());
-        connect(first_, &Pill::clicked, this, [this] { m_.checkAnother(); });
-        connect(second_, &Pill::clicked, this, [this] { m_.show(answer_.file, unshown_->sayer()); });
+        offerAnother();
     }
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -45,4 +39,18 @@ One::One(Model& m, const Answer& answer, QWidget* parent)
     stack->addWidget(new Why(answer));
     stack->addLayout(buttons);
     stack->addWidget(unshown_);
+}
+
+void One::offerToOpen() {
+    first_ = new Pill("Open the file", Pill::Kind::main);
+    second_ = new Pill("Check another file");
+    connect(first_, &Pill::clicked, this, [this] { m_.open(answer_); });
+    connect(second_, &Pill::clicked, this, [this] { m_.checkAnother(); });
+}
+
+void One::offerAnother() {
+    first_ = new Pill("Check another file", Pill::Kind::main);
+    second_ = new Pill(PlatformWords::showFile());
+    connect(first_, &Pill::clicked, this, [this] { m_.checkAnother(); });
+    connect(second_, &Pill::clicked, this, [this] { m_.show(answer_.file, unshown_->sayer()); });
 }

@@ -20,6 +20,11 @@ public:
     Pill* second() const { return second_; }
 
 private:
+    // The buttons for a file that is verified: open it, or check another.
+    void offerToOpen();
+    // The buttons for any other answer: check another, or show where the file is.
+    void offerAnother();
+
     Model& m_;
     Answer answer_;
     Pill* first_;

@@ -77,7 +77,11 @@ Row::Row(Model& m, const Answer& answer, QWidget* parent)
     card_->setAccessibleName(QStringList{answer.name, secondLine(answer), answer.label}.join(", "));
     card_->setValue("Closed");
     connect(card_, &Card::clicked, this, [this] {
-        setOpen(!open_);
+        if (open_) {
+            startClosing();
+        } else {
+            startOpening();
+        }
         emit toggled(open_);
     });
     // Its words are worked out when asked for: which folders the check holds is known then.
@@ -88,17 +92,13 @@ Row::Row(Model& m, const Answer& answer, QWidget* parent)
     connect(motion_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { reveal(value.toReal()); });
     connect(motion_, &QVariantAnimation::finished, this, [this] {
-        if (below_ && !open_) {
-            // Closed by the pointer while a button below had the keyboard: the card takes it.
-            if (below_->isAncestorOf(window()->focusWidget())) {
-                card_->setFocus(Qt::OtherFocusReason);
-            }
-            below_->hide();
-            below_->deleteLater();
-            below_ = nullptr;
-        } else if (below_) {
-            below_->setMaximumHeight(QWIDGETSIZE_MAX);
-            below_->setGraphicsEffect(nullptr);
+        if (!below_) {
+            return;
+        }
+        if (open_) {
+            settleOpen();
+        } else {
+            settleClosed();
         }
     });
 
@@ -109,11 +109,7 @@ Row::Row(Model& m, const Answer& answer, QWidget* parent)
 
 void Row::setAnswer(const Answer& answer, bool open) {
     motion_->stop();
-    if (below_) {
-        below_->hide();
-        below_->deleteLater();
-        below_ = nullptr;
-    }
+    dropBelow();
     answer_ = answer;
     name_->setText(answer.name);
     line_->setText(secondLine(answer));
@@ -210,28 +206,62 @@ void Row::reveal(qreal part) {
     }
 }
 
-void Row::setOpen(bool open) {
-    open_ = open;
-    card_->setValue(open ? "Open" : "Closed");
-    const qreal from = motion_->state() == QAbstractAnimation::Running ? motion_->currentValue().toReal()
-                                                                       : (open ? 0.0 : 1.0);
+qreal Row::shownPart() const {
+    if (motion_->state() == QAbstractAnimation::Running) {
+        return motion_->currentValue().toReal();
+    }
+    return open_ ? 1.0 : 0.0;
+}
+
+void Row::startOpening() {
+    const qreal from = shownPart();
+    open_ = true;
+    card_->setValue("Open");
     motion_->stop();
-    if (open && below_) {
-        // Opened again before the last close was over: the old explanation goes all the same.
+    // Opened again before the last close was over: the old explanation goes all the same.
+    dropBelow();
+    // The explanation is made anew each time, so its details start hidden.
+    below_ = makeBelow();
+    below_->setGraphicsEffect(new QGraphicsOpacityEffect);
+    stack_->addWidget(below_);
+    reveal(from);
+    animate(from, 1.0);
+}
+
+void Row::startClosing() {
+    const qreal from = shownPart();
+    open_ = false;
+    card_->setValue("Closed");
+    motion_->stop();
+    if (below_ && !below_->graphicsEffect()) {
+        below_->setGraphicsEffect(new QGraphicsOpacityEffect);
+    }
+    animate(from, 0.0);
+}
+
+void Row::animate(qreal from, qreal to) {
+    motion_->setStartValue(from);
+    motion_->setEndValue(to);
+    motion_->start();
+}
+
+void Row::settleOpen() {
+    below_->setMaximumHeight(QWIDGETSIZE_MAX);
+    below_->setGraphicsEffect(nullptr);
+}
+
+void Row::settleClosed() {
+    // Closed by the pointer while a button below had the keyboard: the card takes it.
+    if (below_->isAncestorOf(window()->focusWidget())) {
+        card_->setFocus(Qt::OtherFocusReason);
+    }
+    dropBelow();
+}
+
+void Row::dropBelow() {
+    if (below_) {
         below_->hide();
         below_->deleteLater();
         below_ = nullptr;
     }
-    if (open) {
-        // The explanation is made anew each time, so its details start hidden.
-        below_ = makeBelow();
-        below_->setGraphicsEffect(new QGraphicsOpacityEffect);
-        stack_->addWidget(below_);
-        reveal(from);
-    } else if (below_ && !below_->graphicsEffect()) {
-        below_->setGraphicsEffect(new QGraphicsOpacityEffect);
-    }
-    motion_->setStartValue(from);
-    motion_->setEndValue(open ? 1.0 : 0.0);
-    motion_->start();
 }

@@ -51,9 +51,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setOpen(bool open);
+    // A press of the card: the explanation is made and revealed, or hidden and then dropped.
+    void startOpening();
+    void startClosing();
+    // The motion's end, open or closed.
+    void settleOpen();
+    void settleClosed();
+    // How far the explanation shows now, from 0 (closed) to 1, mid-motion or at rest.
+    qreal shownPart() const;
+    void animate(qreal from, qreal to);
     // Shows the chevron turned and the explanation revealed by `part`, from 0 (closed) to 1.
     void reveal(qreal part);
+    // The explanation leaves the screen at once and is deleted once the event is over.
+    void dropBelow();
     QWidget* makeBelow();
 
     Model& m_;

@@ -249,9 +249,20 @@ QScrollArea* Root::scroller() const { return parts_->scroller; }
 bool Root::over() const { return parts_->over; }
 
 void Root::sync() {
+    syncTabs();
+    syncBottom();
+    const PageKind kind = pageFor(m_);
+    if (kind != parts_->kind || (!parts_->page && kind != PageKind::none)) {
+        changePage(kind);
+    }
+    if (!takesDrops(m_)) {
+        setOver(false);
+    }
+}
+
+void Root::syncTabs() {
     Parts& p = *parts_;
-    const bool work = working(m_);
-    p.tabs->setVisible(work);
+    p.tabs->setVisible(working(m_));
     for (Tab* tab : {p.checkTab, p.sealTab}) {
         const bool selected = (tab == p.checkTab) == (m_.tab() == Model::Tab::check);
         tab->blockSignals(true);
@@ -260,53 +271,69 @@ void Root::sync() {
         tab->update();
     }
     p.tabs->update();
+}
 
+void Root::syncBottom() {
+    Parts& p = *parts_;
     p.bottom->setVisible(showsBottom(m_));
-    if (m_.desk()) {
-        const Desk& desk = *m_.desk();
-        QStringList whom;
-        for (const auto& value : {desk.department, desk.company}) {
-            if (value) {
-                whom.append(*value);
-            }
-        }
-        p.bottomWords->setText(desk.practice ? "Practice mode. This company exists only on this " + PlatformWords::computer() + "."
-                                             : "Set up for " + whom.join(", "));
-        p.practiceButtons->setVisible(desk.practice);
+    if (!m_.desk()) {
+        return;
     }
+    const Desk& desk = *m_.desk();
+    QStringList whom;
+    for (const auto& value : {desk.department, desk.company}) {
+        if (value) {
+            whom.append(*value);
+        }
+    }
+    p.bottomWords->setText(desk.practice
+                               ? "Practice mode. This company exists only on this " + PlatformWords::computer() + "."
+                               : "Set up for " + whom.join(", "));
+    p.practiceButtons->setVisible(desk.practice);
+}
 
-    const PageKind kind = pageFor(m_);
-    if (kind != p.kind || (!p.page && kind != PageKind::none)) {
-        // Taken by the new page when the old one had it; a tab or a bar button keeps it.
-        const bool focusMoves = !p.page || Focus::within(*p.page);
-        if (p.page) {
-            // The old page may be the one whose button brought us here: let it finish first,
-            // but take it off the screen (and its keys with it) at once.
-            p.page->hide();
-            if (p.kind == PageKind::check && kind == PageKind::seal) {
-                p.keptCheck = p.page;
-            } else {
-                p.page->deleteLater();
-            }
-        }
-        const bool back = kind == PageKind::check && p.keptCheck;
-        if (p.keptCheck && kind != PageKind::seal && !back) {
-            p.keptCheck->deleteLater();
-        }
-        p.kind = kind;
-        p.page = back ? p.keptCheck.data() : makePage(kind, m_);
-        if (kind != PageKind::seal) {
-            p.keptCheck = nullptr;
-        }
-        p.column->setPage(p.page);
-        p.scroller->verticalScrollBar()->setValue(0);
-        if (focusMoves && p.page) {
-            Focus::toFirst(*p.page);
-        }
+void Root::changePage(PageKind kind) {
+    Parts& p = *parts_;
+    // Taken by the new page when the old one had it; a tab or a bar button keeps it.
+    const bool focusMoves = !p.page || Focus::within(*p.page);
+    if (p.page) {
+        putAway(kind);
     }
-    if (!takesDrops(m_)) {
-        setOver(false);
+    p.kind = kind;
+    p.page = pageOf(kind);
+    p.column->setPage(p.page);
+    p.scroller->verticalScrollBar()->setValue(0);
+    if (focusMoves && p.page) {
+        Focus::toFirst(*p.page);
     }
+}
+
+void Root::putAway(PageKind next) {
+    Parts& p = *parts_;
+    // The old page may be the one whose button brought us here: let it finish first, but take
+    // it off the screen (and its keys with it) at once.
+    p.page->hide();
+    if (p.kind == PageKind::check && next == PageKind::seal) {
+        p.keptCheck = p.page;
+    } else {
+        p.page->deleteLater();
+    }
+}
+
+QWidget* Root::pageOf(PageKind kind) {
+    Parts& p = *parts_;
+    if (kind == PageKind::seal) {
+        return makePage(kind, m_);
+    }
+    QWidget* kept = p.keptCheck.data();
+    p.keptCheck = nullptr;
+    if (kept && kind == PageKind::check) {
+        return kept;
+    }
+    if (kept) {
+        kept->deleteLater();
+    }
+    return makePage(kind, m_);
 }
 
 void Root::setOver(bool over) {

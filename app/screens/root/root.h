@@ -6,6 +6,7 @@
 
 class Model;
 class QScrollArea;
+enum class PageKind;
 
 // The window's whole content: the top bar with the tabs, the scrolling page the model calls
 // for, the bottom bar that says for whom this computer is set up, and the drop target.
@@ -37,6 +38,14 @@ protected:
 private:
     // Follows the model: tabs, bottom bar, and a fresh page whenever the page's kind changes.
     void sync();
+    void syncTabs();
+    void syncBottom();
+    void changePage(PageKind kind);
+    // The page on show leaves for the page of `next`; the check page is kept while the seal
+    // tab shows, any other page is deleted.
+    void putAway(PageKind next);
+    // The page of `kind`: the kept check page on going back to it, else a new one.
+    QWidget* pageOf(PageKind kind);
     void setOver(bool over);
 
     class Parts;

@@ -13,8 +13,6 @@
 
 #include <QVBoxLayout>
 
-#include <type_traits>
-
 namespace {
 
 // A vertical stack at the leading edge, 24 between its children, that the page shows whole.
@@ -41,32 +39,11 @@ void SealPage::follow() {
         replace(nullptr);
         return;
     }
-    const Desk& desk = *m_.desk();
-    if (!desk.canSeal) {
+    if (!m_.desk()->canSeal) {
         replace(cannotSeal());
         return;
     }
-    std::visit(
-        [&](const auto& state) {
-            using State = std::decay_t<decltype(state)>;
-            if constexpr (std::is_same_v<State, sealing::Ready>) {
-                replace(ready());
-            } else if constexpr (std::is_same_v<State, sealing::Form>) {
-                // The same files keep the same form, and with it what was typed.
-                if (!form_ || form_->files() != state.files) {
-                    auto* form = new SealForm(m_, state.files, desk);
-                    replace(form);
-                    form_ = form;
-                }
-            } else if constexpr (std::is_same_v<State, sealing::Busy>) {
-                replace(busy());
-            } else if constexpr (std::is_same_v<State, sealing::Trouble>) {
-                replace(trouble(state.words));
-            } else {
-                replace(new Done(m_, state.all));
-            }
-        },
-        m_.sealing());
+    std::visit([this](const auto& state) { present(state); }, m_.sealing());
 }
 
 // The old content may be the sender of the signal that brought us here (a button inside it),
@@ -101,7 +78,7 @@ QWidget* SealPage::cannotSeal() {
     return content;
 }
 
-QWidget* SealPage::ready() {
+void SealPage::present(const sealing::Ready&) {
     auto* content = new QWidget;
     auto* stack = column(content);
     stack->addWidget(new Heading(QStringLiteral("Seal a file before you send it"),
@@ -113,24 +90,35 @@ QWidget* SealPage::ready() {
     stack->addWidget(new DropPanel(QStringLiteral("Drop files here"),
                                    QStringLiteral("The sealed copy is saved beside the original."),
                                    QStringLiteral("Choose files"), [this] { m_.choose(); }));
-    return content;
+    replace(content);
 }
 
-QWidget* SealPage::busy() {
+void SealPage::present(const sealing::Form& state) {
+    // The same files keep the same form, and with it what was typed.
+    if (!form_ || form_->files() != state.files) {
+        auto* form = new SealForm(m_, state.files, *m_.desk());
+        replace(form);
+        form_ = form;
+    }
+}
+
+void SealPage::present(const sealing::Busy&) {
     auto* content = new QWidget;
     auto* stack = column(content);
     stack->addWidget(new Heading(QStringLiteral("Sealing"), QStringLiteral("Making the sealed copy.")));
     stack->addWidget(new Busy(QStringLiteral("Working")));
-    return content;
+    replace(content);
 }
 
-QWidget* SealPage::trouble(const QString& words) {
+void SealPage::present(const sealing::Trouble& state) {
     auto* content = new QWidget;
     auto* stack = column(content);
     stack->addWidget(new Heading(QStringLiteral("Nothing was sealed"), QStringLiteral("The originals are as they were.")));
-    stack->addWidget(new Trouble2(words));
+    stack->addWidget(new Trouble2(state.words));
     auto* again = new Pill(QStringLiteral("Try again"), Pill::Kind::main);
     connect(again, &Pill::clicked, this, [this] { m_.setSealing(sealing::Ready{}); });
     stack->addWidget(again, 0, Qt::AlignLeft);
-    return content;
+    replace(content);
 }
+
+void SealPage::present(const sealing::Done& state) { replace(new Done(m_, state.all)); }

@@ -6,6 +6,14 @@ class Model;
 class QVBoxLayout;
 class SealForm;
 
+namespace sealing {
+struct Busy;
+struct Done;
+struct Form;
+struct Ready;
+struct Trouble;
+}  // namespace sealing
+
 // The page of the seal tab: one of six states, chosen from the desk and the model's sealing
 // state, and redrawn whenever either changes.
 class SealPage final : public QWidget {
@@ -18,9 +26,12 @@ private:
     void follow();
     void replace(QWidget* content);
     QWidget* cannotSeal();
-    QWidget* ready();
-    QWidget* busy();
-    QWidget* trouble(const QString& words);
+    // One for each of the model's sealing states, each putting its content on the page.
+    void present(const sealing::Ready&);
+    void present(const sealing::Form& state);
+    void present(const sealing::Busy&);
+    void present(const sealing::Trouble& state);
+    void present(const sealing::Done& state);
 
     Model& m_;
     QVBoxLayout* stack_;

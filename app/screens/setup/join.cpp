@@ -205,15 +205,31 @@ void Join::joined(std::optional<QString> trouble) {
 }
 
 void Join::refresh() {
-    const bool planned = plan_.has_value();
-    planRows_->setVisible(planned);
-    if (planned) {
+    showPlan();
+    showTrouble();
+    showSetUp();
+}
+
+void Join::showPlan() {
+    planRows_->setVisible(plan_.has_value());
+    if (plan_) {
         facts_->setRows({{QStringLiteral("Company folder"), companyFolder(*plan_)},
                          {QStringLiteral("Fingerprint"), plan_->authority}});
         sentence_->setText(joinSentence(*plan_));
     }
+}
+
+void Join::showTrouble() {
     troubleBox_->setVisible(trouble_.has_value());
     troubleBox_->setWords(trouble_.value_or(QString()));
-    setUp_->setText(busy_ ? QStringLiteral("Setting up") : setUpLabel());
-    setUp_->setEnabled(planned && !busy_ && !blank(department_));
+}
+
+void Join::showSetUp() {
+    if (busy_) {
+        setUp_->setText(QStringLiteral("Setting up"));
+        setUp_->setEnabled(false);
+    } else {
+        setUp_->setText(setUpLabel());
+        setUp_->setEnabled(plan_.has_value() && !blank(department_));
+    }
 }

@@ -40,7 +40,12 @@ private:
     void planned(Result<Plan> result);
     void joinNow();
     void joined(std::optional<QString> trouble);
+    // Shows what is known now: the plan of the line read, the trouble, and whether Set up may
+    // be pressed, each in a function of its own.
     void refresh();
+    void showPlan();
+    void showTrouble();
+    void showSetUp();
 
     Model& m_;
     QString line_;
