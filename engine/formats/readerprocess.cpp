@@ -134,6 +134,25 @@ pid_t start(const std::string& reader, std::vector<char*>& argv, int output, int
     ::_exit(127);
 }
 
+// What the exit status of a reader that was let run to its end says.
+Ending endingOf(int status, const std::string& sentence) {
+    // Past its CPU time the reader is ended by the system: that too is a reading that took too long.
+    const bool stopped = WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL);
+    if (stopped) return {Ending::Kind::slow, ""};
+    if (!WIFEXITED(status)) return {};
+    switch (WEXITSTATUS(status)) {
+        case 0:
+            return {Ending::Kind::done, ""};
+        case 3:
+            if (!sentence.empty()) return {Ending::Kind::declined, sentence};
+            return {};
+        case 127:
+            return {Ending::Kind::absent, ""};
+        default:
+            return {};
+    }
+}
+
 }  // namespace
 
 std::string program() {
@@ -212,21 +231,9 @@ Ending run(const char* mode, const std::string& path, std::uint64_t count, const
     signals::releaseChild(pid);
     spend(Clock::now() - started);
 
-    // Past its CPU time the reader is ended by the system: that too is a reading that took too long.
-    const bool stopped = WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL);
-    if (slow || (wanted && stopped)) return {Ending::Kind::slow, ""};
-    if (!wanted || !WIFEXITED(status)) return {};
-    switch (WEXITSTATUS(status)) {
-        case 0:
-            return {Ending::Kind::done, ""};
-        case 3:
-            if (!sentence.empty()) return {Ending::Kind::declined, sentence};
-            return {};
-        case 127:
-            return {Ending::Kind::absent, ""};
-        default:
-            return {};
-    }
+    if (slow) return {Ending::Kind::slow, ""};
+    if (!wanted) return {};
+    return endingOf(status, sentence);
 }
 
 }  // namespace readerprocess
