@@ -1,5 +1,5 @@
 #include "expect.h"
-#include "inprocess.h"
+#include "base/inprocess.h"
 #include "pdf/pdf.h"
 
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "closure.h"
-#include "start.h"
+#include "closure/closure.h"
+#include "frame/start.h"
 
 int main(int argc, char** argv) { reader::run(argc, argv, reader::closeOff); }

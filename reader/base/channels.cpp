@@ -1,4 +1,4 @@
-#include "channels.h"
+#include "base/channels.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-#include "base.h"
+#include "base/base.h"
 
 namespace reader {
 namespace {

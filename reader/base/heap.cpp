@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "base.h"
+#include "base/base.h"
 
 // GCC and clang tell AddressSanitizer's presence each their own way.
 #if defined(__SANITIZE_ADDRESS__)

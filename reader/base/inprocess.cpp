@@ -1,6 +1,6 @@
-#include "inprocess.h"
+#include "base/inprocess.h"
 
-#include "base.h"
+#include "base/base.h"
 
 namespace reader {
 

@@ -1,5 +1,5 @@
-#include "base.h"
-#include "closure.h"
+#include "base/base.h"
+#include "closure/closure.h"
 
 namespace reader {
 

@@ -1,4 +1,4 @@
-#include "closure.h"
+#include "closure/closure.h"
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -8,9 +8,9 @@
 #include <climits>
 #include <vector>
 
-#include "filter.h"
-#include "landlock.h"
-#include "processes.h"
+#include "closure/filter.h"
+#include "closure/landlock.h"
+#include "closure/processes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>

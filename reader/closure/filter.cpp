@@ -1,4 +1,4 @@
-#include "filter.h"
+#include "closure/filter.h"
 
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "filter_program.h"
-#include "own_pid.h"
+#include "closure/own_pid.h"
 
 namespace reader {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "filter_rules.h"
-#include "own_pid.h"
+#include "closure/filter_rules.h"
+#include "closure/own_pid.h"
 
 namespace {
 

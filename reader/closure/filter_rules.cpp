@@ -1,4 +1,4 @@
-#include "filter_rules.h"
+#include "closure/filter_rules.h"
 
 #include <fcntl.h>
 #include <linux/seccomp.h>
@@ -13,7 +13,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "own_pid.h"
+#include "closure/own_pid.h"
 
 namespace reader {
 namespace {

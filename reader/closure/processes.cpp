@@ -1,4 +1,4 @@
-#include "processes.h"
+#include "closure/processes.h"
 
 #include <sched.h>
 #include <sys/mount.h>

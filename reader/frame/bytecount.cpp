@@ -1,4 +1,4 @@
-#include "bytecount.h"
+#include "frame/bytecount.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "closedoff.h"
+#include "frame/closedoff.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "base.h"
+#include "base/base.h"
 
 namespace reader {
 namespace {

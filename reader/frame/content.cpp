@@ -1,4 +1,4 @@
-#include "content.h"
+#include "frame/content.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "base.h"
+#include "base/base.h"
 
 namespace reader {
 

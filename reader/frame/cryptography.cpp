@@ -1,8 +1,8 @@
-#include "cryptography.h"
+#include "frame/cryptography.h"
 
 #include <gnutls/gnutls.h>
 
-#include "base.h"
+#include "base/base.h"
 
 // GnuTLS would otherwise start before main in every reader (a configuration file read, tables
 // built: half a millisecond), and only the PDF mode needs it.

@@ -1,4 +1,4 @@
-#include "start.h"
+#include "frame/start.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "base.h"
-#include "bytecount.h"
-#include "channels.h"
-#include "closedoff.h"
-#include "closure.h"
-#include "content.h"
-#include "cryptography.h"
+#include "base/base.h"
+#include "frame/bytecount.h"
+#include "base/channels.h"
+#include "frame/closedoff.h"
+#include "closure/closure.h"
+#include "frame/content.h"
+#include "frame/cryptography.h"
 #include "pdf/pdf.h"
 #include "picture/picture.h"
 

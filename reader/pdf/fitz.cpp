@@ -1,7 +1,7 @@
-#include "fitz.h"
+#include "pdf/fitz.h"
 
-#include "base.h"
-#include "refusals.h"
+#include "base/base.h"
+#include "pdf/refusals.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "info.h"
+#include "pdf/info.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "look.h"
+#include "pdf/look.h"
 
 #include <glib.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fitz.h"
-#include "work.h"
+#include "pdf/fitz.h"
+#include "pdf/work.h"
 
 #include <initializer_list>
 #include <optional>

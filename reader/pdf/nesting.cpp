@@ -1,4 +1,4 @@
-#include "nesting.h"
+#include "pdf/nesting.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "notes.h"
+#include "pdf/notes.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "page.h"
+#include "pdf/page.h"
 
-#include "base.h"
-#include "look.h"
-#include "nesting.h"
-#include "notes.h"
+#include "base/base.h"
+#include "pdf/look.h"
+#include "pdf/nesting.h"
+#include "pdf/notes.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fitz.h"
+#include "pdf/fitz.h"
 
 #include <nlohmann/json.hpp>
 

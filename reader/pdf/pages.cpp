@@ -1,8 +1,8 @@
-#include "pages.h"
+#include "pdf/pages.h"
 
-#include "base.h"
-#include "scan.h"
-#include "work.h"
+#include "base/base.h"
+#include "pdf/scan.h"
+#include "pdf/work.h"
 
 #include <sched.h>
 

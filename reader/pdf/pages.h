@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fitz.h"
-#include "page.h"
-#include "second.h"
+#include "pdf/fitz.h"
+#include "pdf/page.h"
+#include "pdf/second.h"
 
 #include <cstdint>
 #include <span>

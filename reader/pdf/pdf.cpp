@@ -1,12 +1,12 @@
-#include "pdf.h"
+#include "pdf/pdf.h"
 
-#include "fitz.h"
-#include "info.h"
-#include "nesting.h"
-#include "pages.h"
-#include "refusals.h"
-#include "second.h"
-#include "work.h"
+#include "pdf/fitz.h"
+#include "pdf/info.h"
+#include "pdf/nesting.h"
+#include "pdf/pages.h"
+#include "pdf/refusals.h"
+#include "pdf/second.h"
+#include "pdf/work.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "scan.h"
+#include "pdf/scan.h"
 
-#include "base.h"
+#include "base/base.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>

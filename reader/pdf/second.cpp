@@ -1,6 +1,6 @@
-#include "second.h"
+#include "pdf/second.h"
 
-#include "scan.h"
+#include "pdf/scan.h"
 
 #include <qpdf/QPDFLogger.hh>
 

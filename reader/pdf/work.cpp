@@ -1,4 +1,4 @@
-#include "work.h"
+#include "pdf/work.h"
 
 #include <algorithm>
 #include <cmath>

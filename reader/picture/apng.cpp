@@ -1,4 +1,4 @@
-#include "apng.h"
+#include "picture/apng.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base.h"
+#include "base/base.h"
 
 namespace reader::pixels {
 

@@ -1,10 +1,10 @@
-#include "canvas.h"
+#include "picture/canvas.h"
 
 #include <sys/mman.h>
 
 #include <cstring>
 
-#include "base.h"
+#include "base/base.h"
 
 namespace reader::pixels {
 

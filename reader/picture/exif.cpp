@@ -1,4 +1,4 @@
-#include "exif.h"
+#include "picture/exif.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "format.h"
+#include "picture/format.h"
 
 #include <cstring>
 #include <string_view>

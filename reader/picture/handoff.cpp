@@ -1,4 +1,4 @@
-#include "handoff.h"
+#include "picture/handoff.h"
 
 #include <utility>
 

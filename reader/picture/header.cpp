@@ -1,6 +1,6 @@
-#include "header.h"
+#include "picture/header.h"
 
-#include "base.h"
+#include "base/base.h"
 
 #include <string_view>
 

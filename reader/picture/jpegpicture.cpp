@@ -1,4 +1,4 @@
-#include "jpegpicture.h"
+#include "picture/jpegpicture.h"
 
 #include <algorithm>
 #include <array>
@@ -9,10 +9,10 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "colour.h"
-#include "exif.h"
-#include "handoff.h"
-#include "header.h"
+#include "picture/colour.h"
+#include "picture/exif.h"
+#include "picture/handoff.h"
+#include "picture/header.h"
 
 namespace reader::pixels {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "base.h"
-#include "canvas.h"
+#include "base/base.h"
+#include "picture/canvas.h"
 
 namespace reader::pixels {
 

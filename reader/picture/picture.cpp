@@ -1,14 +1,14 @@
-#include "picture.h"
+#include "picture/picture.h"
 
 #include <optional>
 
-#include "canvas.h"
-#include "format.h"
-#include "header.h"
-#include "jpegpicture.h"
-#include "pngpicture.h"
-#include "tiffpicture.h"
-#include "vipspicture.h"
+#include "picture/canvas.h"
+#include "picture/format.h"
+#include "picture/header.h"
+#include "picture/jpegpicture.h"
+#include "picture/pngpicture.h"
+#include "picture/tiffpicture.h"
+#include "picture/vipspicture.h"
 
 // Each way of reading forbids opening files (openNoMore) as soon as it knows whether it needs
 // libvips, which is opened only then, and before the picture's data is decoded.

@@ -1,4 +1,4 @@
-#include "pngpicture.h"
+#include "picture/pngpicture.h"
 
 #include <png.h>
 
@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
-#include "apng.h"
-#include "colour.h"
-#include "exif.h"
-#include "handoff.h"
-#include "header.h"
+#include "picture/apng.h"
+#include "picture/colour.h"
+#include "picture/exif.h"
+#include "picture/handoff.h"
+#include "picture/header.h"
 
 namespace reader::pixels {
 

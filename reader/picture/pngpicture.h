@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base.h"
-#include "canvas.h"
+#include "base/base.h"
+#include "picture/canvas.h"
 
 namespace reader::pixels {
 

@@ -1,4 +1,4 @@
-#include "tiffpicture.h"
+#include "picture/tiffpicture.h"
 
 #include <tiffio.h>
 
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "colour.h"
-#include "handoff.h"
-#include "header.h"
+#include "picture/colour.h"
+#include "picture/handoff.h"
+#include "picture/header.h"
 
 namespace reader::pixels {
 

@@ -1,4 +1,4 @@
-#include "vips.h"
+#include "picture/vips.h"
 
 #include <dlfcn.h>
 #include <gmodule.h>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base.h"
+#include "base/base.h"
 
 namespace reader::pixels {
 

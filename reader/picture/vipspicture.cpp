@@ -1,13 +1,13 @@
-#include "vipspicture.h"
+#include "picture/vipspicture.h"
 
 #include <cstring>
 #include <optional>
 #include <vector>
 
-#include "apng.h"
-#include "exif.h"
-#include "header.h"
-#include "vips.h"
+#include "picture/apng.h"
+#include "picture/exif.h"
+#include "picture/header.h"
+#include "picture/vips.h"
 
 namespace reader::pixels {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base.h"
-#include "canvas.h"
-#include "format.h"
+#include "base/base.h"
+#include "picture/canvas.h"
+#include "picture/format.h"
 
 namespace reader::pixels {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "closure.h"
+#include "closure/closure.h"
 
 namespace {
 

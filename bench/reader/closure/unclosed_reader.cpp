@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "start.h"
+#include "frame/start.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "channels.h"
+#include "base/channels.h"
 
 #include <fcntl.h>
 #include <signal.h>

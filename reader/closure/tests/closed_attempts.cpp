@@ -49,7 +49,7 @@
 #include <string>
 #include <thread>
 
-#include "closure.h"
+#include "closure/closure.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "landlock.h"
+#include "closure/landlock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "closedoff.h"
+#include "frame/closedoff.h"
 
 #include <sys/wait.h>
 

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "closure.h"
-#include "start.h"
+#include "closure/closure.h"
+#include "frame/start.h"
 
 namespace {
 
