@@ -64,6 +64,28 @@ void save(const std::string& folder, const crypto::PublicKey& authority, const K
     files::writeAtomically(files::join(folder, nameFor(authority)), value.dump() + "\n", 0600);
 }
 
+// Adds the company folder's list to what is kept, or says what keeps it out: a list that
+// is gone where one was seen, one not made by the company or not readable, or one older than
+// the one seen.
+Withdrawals::Trouble takeList(Share::Listing::State state, const std::optional<WithdrawalList>& list,
+                              const Kept& kept, Kept& next) {
+    switch (state) {
+        case Share::Listing::State::unreachable:
+            return Withdrawals::Trouble::none;
+        case Share::Listing::State::missing:
+            return kept.counter ? Withdrawals::Trouble::missing : Withdrawals::Trouble::none;
+        case Share::Listing::State::unreadable:
+            return Withdrawals::Trouble::forged;
+        case Share::Listing::State::found:
+            if (!list) return Withdrawals::Trouble::forged;
+            if (kept.counter && list->counter < *kept.counter) return Withdrawals::Trouble::older;
+            next.counter = list->counter;
+            for (const auto& key : list->keys) next.add(key);
+            return Withdrawals::Trouble::none;
+    }
+    return Withdrawals::Trouble::none;
+}
+
 }  // namespace
 
 Withdrawals Withdrawals::learn(const crypto::PublicKey& authority, const std::string& share) {
@@ -95,26 +117,7 @@ Withdrawals Withdrawals::learn(const crypto::PublicKey& authority, const std::st
 
     Kept next = *kept;
     for (const auto& key : oneByOne) next.add(key);
-    switch (listing.state) {
-        case Share::Listing::State::unreachable:
-            break;
-        case Share::Listing::State::missing:
-            if (kept->counter) known.trouble_ = Trouble::missing;
-            break;
-        case Share::Listing::State::unreadable:
-            known.trouble_ = Trouble::forged;
-            break;
-        case Share::Listing::State::found:
-            if (!list) {
-                known.trouble_ = Trouble::forged;
-            } else if (kept->counter && list->counter < *kept->counter) {
-                known.trouble_ = Trouble::older;
-            } else {
-                next.counter = list->counter;
-                for (const auto& key : list->keys) next.add(key);
-            }
-            break;
-    }
+    known.trouble_ = takeList(listing.state, list, *kept, next);
     // Kept to the minute, as checks show it, so that most runs have nothing new to write.
     if (known.reached_ && known.trouble_ == Trouble::none) next.read = now().substr(0, 16) + ":00Z";
     if (!(next == *kept)) {
