@@ -12,7 +12,7 @@
 
 namespace {
 
-// The input as a whole file, in memory, the way a check reads one.
+// The input as a file, in memory, the way a check reads a large one.
 int fileOf(std::string_view bytes) {
     static const int fd = memfd_create("sealblock", MFD_CLOEXEC);
     expect(fd >= 0 && ftruncate(fd, 0) == 0, "a memory file can be made");
@@ -24,7 +24,18 @@ int fileOf(std::string_view bytes) {
     return fd;
 }
 
-sealblock::Found locate(std::string_view bytes) { return sealblock::locate(fileOf(bytes), bytes.size()); }
+// A small file is read whole and searched in memory; a large one is read where needed. Both
+// must find the same.
+sealblock::Found locate(std::string_view bytes) {
+    sealblock::Found fromFile = sealblock::locate(fileOf(bytes), bytes.size());
+    const sealblock::Found inMemory = sealblock::locate(bytes);
+    expect(inMemory.kind == fromFile.kind && inMemory.version == fromFile.version &&
+               inMemory.start == fromFile.start && inMemory.end == fromFile.end &&
+               inMemory.seal.text == fromFile.seal.text && inMemory.seal.signature == fromFile.seal.signature &&
+               inMemory.tail == fromFile.tail && inMemory.problem == fromFile.problem,
+           "a file searched in memory gives what it gives read from the disc");
+    return fromFile;
+}
 
 // Whatever the file, what is found fits inside it, and a seal found whole is exactly the block
 // the engine would write for it.

@@ -33,7 +33,16 @@ std::size_t signatureLength(int version) { return version == 1 ? 88 : 128; }
 std::size_t longestText(int version) { return version == 1 ? maxText : 2 * maxText; }
 std::string versionLine(int version) { return std::to_string(version) + "\n"; }
 
-std::string readAt(int fd, std::uint64_t offset, std::size_t size) {
+// The file searched: read where it is asked for, or all of it already read into memory.
+struct File {
+    int fd = -1;
+    std::uint64_t size = 0;
+    std::optional<std::string_view> whole;
+};
+
+std::string readAt(const File& file, std::uint64_t offset, std::size_t size) {
+    if (file.whole) return std::string(file.whole->substr(std::min<std::uint64_t>(offset, file.whole->size()), size));
+    const int fd = file.fd;
     std::string bytes(size, '\0');
     std::size_t got = 0;
     while (got < size) {
@@ -83,7 +92,7 @@ std::string decode(int version, std::string_view text, std::string_view signatur
 
 // Reads the seal of the given format whose opening line starts at `start` and whose closing line
 // is at `closingAt`. Empty when it holds together, else what is wrong.
-std::string readSeal(int fd, std::uint64_t size, std::uint64_t start, int version, std::uint64_t closingAt,
+std::string readSeal(const File& file, std::uint64_t start, int version, std::uint64_t closingAt,
                      const Closing& line, Found& found) {
     const std::uint64_t textAt = start + opening.size() + versionLineLength;
     if (closingAt < textAt) return "the seal's end comes before its start";
@@ -92,9 +101,9 @@ std::string readSeal(int fd, std::uint64_t size, std::uint64_t start, int versio
     }
     if (line.tailLength > maxTail) return "the seal's end cannot be read";
     const std::uint64_t tailAt = closingAt + closingLength;
-    if (tailAt + line.tailLength > size) return "the seal is cut short: its last lines are missing";
+    if (tailAt + line.tailLength > file.size) return "the seal is cut short: its last lines are missing";
 
-    const std::string body = readAt(fd, textAt, static_cast<std::size_t>(closingAt - textAt));
+    const std::string body = readAt(file, textAt, static_cast<std::size_t>(closingAt - textAt));
     const std::string_view bytes(body);
     if (bytes.size() != closingAt - textAt) throw std::system_error(EIO, std::generic_category(), "short read");
     if (bytes[static_cast<std::size_t>(line.textLength)] != '\n') return "the seal's text does not end where it says";
@@ -102,7 +111,7 @@ std::string readSeal(int fd, std::uint64_t size, std::uint64_t start, int versio
     std::string problem = decode(version, bytes.substr(0, static_cast<std::size_t>(line.textLength)),
                                  bytes.substr(static_cast<std::size_t>(line.textLength) + 1), seal);
     if (!problem.empty()) return problem;
-    std::string tail = readAt(fd, tailAt, static_cast<std::size_t>(line.tailLength));
+    std::string tail = readAt(file, tailAt, static_cast<std::size_t>(line.tailLength));
     if (tail.size() != line.tailLength) throw std::system_error(EIO, std::generic_category(), "short read");
 
     found.seal = std::move(seal);
@@ -110,15 +119,16 @@ std::string readSeal(int fd, std::uint64_t size, std::uint64_t start, int versio
     found.version = version;
     found.start = start;
     found.end = tailAt + line.tailLength;
-    found.kind = found.end == size ? Found::Kind::whole : Found::Kind::added;
+    found.kind = found.end == file.size ? Found::Kind::whole : Found::Kind::added;
     found.problem.clear();
     return "";
 }
 
 // The quick way for the usual case: a whole seal at the very end, found from its closing line.
-bool locateWhole(int fd, std::uint64_t size, Found& found) {
+bool locateWhole(const File& file, Found& found) {
+    const std::uint64_t size = file.size;
     const std::uint64_t lastSize = std::min<std::uint64_t>(size, closingLength + maxTail);
-    const std::string last = readAt(fd, size - lastSize, static_cast<std::size_t>(lastSize));
+    const std::string last = readAt(file, size - lastSize, static_cast<std::size_t>(lastSize));
     const std::string_view bytes(last);
     for (std::size_t at = bytes.rfind(closing); at != std::string_view::npos;
          at = at == 0 ? std::string_view::npos : bytes.rfind(closing, at - 1)) {
@@ -131,10 +141,10 @@ bool locateWhole(int fd, std::uint64_t size, Found& found) {
             // No seal of ours is longer; a closing line that says so is left to the search.
             if (line.textLength > longestText(version) || closingAt < before) continue;
             const std::uint64_t start = closingAt - before;
-            if (readAt(fd, start, opening.size() + versionLineLength) != std::string(opening) + versionLine(version)) {
+            if (readAt(file, start, opening.size() + versionLineLength) != std::string(opening) + versionLine(version)) {
                 continue;
             }
-            if (readSeal(fd, size, start, version, closingAt, line, found).empty()) return true;
+            if (readSeal(file, start, version, closingAt, line, found).empty()) return true;
         }
     }
     return false;
@@ -145,13 +155,13 @@ bool locateWhole(int fd, std::uint64_t size, Found& found) {
 // the last opening says what is wrong.
 class Search final {
 public:
-    Search(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    explicit Search(const File& file) : file_(file), size_(file.size) {}
 
     Found run() {
         for (std::uint64_t end = size_; end > 0;) {
             const std::uint64_t begin = end > scanPiece ? end - scanPiece : 0;
             const std::string piece =
-                readAt(fd_, begin, static_cast<std::size_t>(std::min<std::uint64_t>(size_, end + lookahead) - begin));
+                readAt(file_, begin, static_cast<std::size_t>(std::min<std::uint64_t>(size_, end + lookahead) - begin));
             if (piece.size() < end - begin) throw std::system_error(EIO, std::generic_category(), "short read");
             std::vector<std::size_t> marks;
             for (const char* at = piece.data(); at < piece.data() + (end - begin);) {
@@ -201,7 +211,7 @@ private:
             return false;
         }
         Found whole;
-        std::string problem = readSeal(fd_, size_, at, static_cast<int>(version), *closingAt_, closingLine_, whole);
+        std::string problem = readSeal(file_, at, static_cast<int>(version), *closingAt_, closingLine_, whole);
         if (problem.empty()) {
             found_ = std::move(whole);
             return true;
@@ -217,7 +227,7 @@ private:
         fallback_.problem = std::move(problem);
     }
 
-    int fd_;
+    const File& file_;
     std::uint64_t size_;
     std::optional<std::uint64_t> closingAt_;  // the first closing line after the place searched
     Closing closingLine_;
@@ -226,6 +236,12 @@ private:
     Found found_;
     Found fallback_;
 };
+
+Found locate(const File& file) {
+    Found found;
+    if (locateWhole(file, found)) return found;
+    return Search(file).run();
+}
 
 }  // namespace
 
@@ -248,11 +264,9 @@ std::string make(const Signed& seal, std::string_view tail, int version) {
     return block;
 }
 
-Found locate(int fd, std::uint64_t size) {
-    Found found;
-    if (locateWhole(fd, size, found)) return found;
-    return Search(fd, size).run();
-}
+Found locate(int fd, std::uint64_t size) { return locate(File{fd, size, std::nullopt}); }
+
+Found locate(std::string_view whole) { return locate(File{-1, whole.size(), whole}); }
 
 std::string pdfTail(std::string_view end) {
     std::size_t at = end.rfind("startxref");

@@ -48,6 +48,8 @@ struct Found {
 // Looks for a seal anywhere in the file, the last whole one first, so that however many bytes
 // follow a seal it is still found; fails with std::system_error when the file cannot be read.
 Found locate(int fd, std::uint64_t size);
+// The same, in a whole file already read into memory.
+Found locate(std::string_view whole);
 
 // The PDF tail for an original whose last bytes are `end`: its last "startxref" and offset, or
 // nothing when it has none.

@@ -67,14 +67,42 @@ void walk(const std::string& folder, std::vector<std::string>& found) {
     }
 }
 
-std::string readHead(int fd, std::uint64_t size) {
-    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1024)), '\0');
-    ssize_t n = ::pread(fd, head.data(), head.size(), 0);
+// A file being checked. A small one is read whole at once, so that finding its seal and its
+// digest take no further reads; a larger one is read where each needs it.
+struct Opened {
+    int fd = -1;
+    std::uint64_t size = 0;
+    std::optional<std::string_view> whole;
+};
+
+constexpr std::uint64_t readWholeUpTo = 2 * chunk;
+
+// Fails with std::system_error when the file cannot be read whole.
+std::string_view readAllOf(int fd, std::uint64_t size) {
+    thread_local std::string bytes;
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw std::system_error(errno, std::generic_category(), "read");
+        if (n == 0) throw std::system_error(EIO, std::generic_category(), "short read");
+        got += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+std::string readHead(const Opened& file) {
+    if (file.whole) return std::string(file.whole->substr(0, 1024));
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(file.size, 1024)), '\0');
+    ssize_t n = ::pread(file.fd, head.data(), head.size(), 0);
     head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return head;
 }
 
-crypto::Hash digestOf(int fd, std::uint64_t length) {
+crypto::Hash digestOf(const Opened& file, std::uint64_t length) {
+    if (file.whole) return crypto::hash(file.whole->substr(0, static_cast<std::size_t>(length)));
+    const int fd = file.fd;
     // Grown only as far as the files need it, so that small files cost no large buffer.
     thread_local files::ReadBuffer buffer;
     buffer.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length)));
@@ -110,13 +138,13 @@ json unreadable(const std::string& path, int error) {
     return answer(path, "UNREADABLE", "Not readable", "It could not be read, so nothing was confirmed.");
 }
 
-json noSeal(const std::string& path, int fd, std::uint64_t size) {
+json noSeal(const std::string& path, const Opened& file) {
     json found = answer(path, "NO_SEAL", "No seal",
                         "It carries no seal, so nothing confirms who made it or whether it was changed.");
     if (registry::empty()) return found;
-    const description::Kind kind = description::kindOf(readHead(fd, size));
+    const description::Kind kind = description::kindOf(readHead(file));
     if (kind == description::Kind::other) return found;
-    description::Shown shown = description::read(kind, path, size);
+    description::Shown shown = description::read(kind, path, file.size);
     if (shown.outcome != description::Shown::Outcome::read) return found;
     if (auto entry = registry::find(shown.description)) found["content"] = comparison::same(*entry, shown.description);
     return found;
@@ -170,19 +198,19 @@ json damagedSeal(const std::string& path, const sealblock::Found& found) {
 }
 
 // What the file shows now, read whole as a viewer reads it, against what was sealed.
-json contentOfChange(const std::string& path, int fd, std::uint64_t size, const Said& said) {
-    const description::Kind now = description::kindOf(readHead(fd, size));
+json contentOfChange(const std::string& path, const Opened& file, const Said& said) {
+    const description::Kind now = description::kindOf(readHead(file));
     if (said.content.is_null()) {
         if (now == description::Kind::other) return nullptr;
         return comparison::undescribed();
     }
     const description::Kind sealed = kindSealed(said);
-    description::Shown shown = description::read(sealed, path, size);
+    description::Shown shown = description::read(sealed, path, file.size);
     if (shown.outcome != description::Shown::Outcome::read) return comparison::unread(shown, sealed);
     return comparison::changed(said.content, shown.description);
 }
 
-json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sealblock::Found& found,
+json sealedAnswer(const std::string& path, const Opened& file, const sealblock::Found& found,
                   const Trust& trust) {
     const json body = found.seal.body();
     auto said = Said::read(body, trust);
@@ -201,7 +229,7 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
         return altered;
     }
 
-    const crypto::Hash digest = digestOf(fd, found.start);
+    const crypto::Hash digest = digestOf(file, found.start);
     const bool sameBytes = said->size == found.start && crypto::hex(digest) == said->digest;
     const bool sameEnd = found.kind == sealblock::Found::Kind::whole && found.tail == said->tail;
     const bool intact = sameBytes && sameEnd;
@@ -244,7 +272,7 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
     // for part of the file; such a file is verified only when, read whole, it shows what was sealed.
     std::optional<description::Shown> readWhole;
     if (confirmed && intact && found.version == 1 && !said->content.is_null()) {
-        readWhole = description::read(kindSealed(*said), path, size);
+        readWhole = description::read(kindSealed(*said), path, file.size);
     }
 
     json result;
@@ -275,7 +303,7 @@ json sealedAnswer(const std::string& path, int fd, std::uint64_t size, const sea
                                     ? "Something was added to its end after "
                                     : "Its last lines were changed after ";
         result = answer(path, "CHANGED", "Changed", how + who + " sealed it, so it is not what they sealed.");
-        json content = contentOfChange(path, fd, size, *said);
+        json content = contentOfChange(path, file, *said);
         if (!content.is_null()) result["content"] = content;
     } else if (readWhole && readWhole->outcome != description::Shown::Outcome::read) {
         result = answer(path, "UNCONFIRMED", "Not confirmed",
@@ -386,10 +414,12 @@ json one(const std::string& path, const Trust& trust) {
     const std::uint64_t size = static_cast<std::uint64_t>(seen.st_size);
     if (size == 0) return answer(path, "NO_SEAL", "No seal", "It is empty, and carries no seal.");
     try {
-        const sealblock::Found found = sealblock::locate(fd.get(), size);
+        Opened file{fd.get(), size, std::nullopt};
+        if (size <= readWholeUpTo) file.whole = readAllOf(fd.get(), size);
+        const sealblock::Found found = file.whole ? sealblock::locate(*file.whole) : sealblock::locate(fd.get(), size);
         switch (found.kind) {
             case sealblock::Found::Kind::none:
-                return noSeal(path, fd.get(), size);
+                return noSeal(path, file);
             case sealblock::Found::Kind::newer:
                 return answer(path, "NEWER_SEAL", "Newer seal",
                               "It carries a seal from a newer version of Tolvane. Update Tolvane to check it.");
@@ -397,7 +427,7 @@ json one(const std::string& path, const Trust& trust) {
                 return damagedSeal(path, found);
             case sealblock::Found::Kind::whole:
             case sealblock::Found::Kind::added:
-                return sealedAnswer(path, fd.get(), size, found, trust);
+                return sealedAnswer(path, file, found, trust);
         }
     } catch (const std::system_error& e) {
         return unreadable(path, e.code().value());
