@@ -38,10 +38,20 @@ void escape(unsigned value, std::string& out) {
     out += code;
 }
 
+bool plain(unsigned char byte) { return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\'; }
+
 void quoted(const std::string& text, std::string& out) {
     out += '"';
     for (std::size_t at = 0; at < text.size();) {
         const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (plain(byte)) {
+            // Most of a text needs no escape: it goes out a run at a time.
+            std::size_t end = at + 1;
+            while (end < text.size() && plain(static_cast<unsigned char>(text[end]))) ++end;
+            out.append(text, at, end - at);
+            at = end;
+            continue;
+        }
         if (byte == '"' || byte == '\\') {
             out += '\\';
             out += char(byte);
