@@ -24,6 +24,12 @@ constexpr std::size_t tailDigits = 3;
 constexpr std::size_t closingLength = closing.size() + lengthDigits + 1 + tailDigits + 1;
 constexpr std::size_t maxTail = 999;
 
+// PDF readers look for the last "startxref" in this many bytes at the end of a file.
+constexpr std::size_t pdfWindow = 1024;
+
+bool pdfSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\0'; }
+bool pdfDelimiter(char c) { return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0'; }
+
 // The file is searched from its end in pieces of this size; each piece is read with the bytes
 // that follow it, enough for the line that a mark near its end begins.
 constexpr std::size_t scanPiece = 1u << 20;
@@ -220,8 +226,11 @@ private:
         return false;
     }
 
+    // The mark nearest the end says what is wrong, except that a seal of a format this engine
+    // reads which does not hold together is damage, whatever newer mark was put after it.
     void fail(Found::Kind kind, std::uint64_t at, std::string problem) {
-        if (fallback_.kind != Found::Kind::none) return;
+        const bool damage = kind == Found::Kind::broken && fallback_.kind == Found::Kind::newer;
+        if (fallback_.kind != Found::Kind::none && !damage) return;
         fallback_.kind = kind;
         fallback_.start = at;
         fallback_.problem = std::move(problem);
@@ -269,14 +278,43 @@ Found locate(int fd, std::uint64_t size) { return locate(File{fd, size, std::nul
 Found locate(std::string_view whole) { return locate(File{-1, whole.size(), whole}); }
 
 std::string pdfTail(std::string_view end) {
+    if (end.size() > pdfWindow) end = end.substr(end.size() - pdfWindow);
     std::size_t at = end.rfind("startxref");
     if (at == std::string_view::npos) return "";
     std::size_t digit = at + 9;
-    while (digit < end.size() && (end[digit] == ' ' || end[digit] == '\r' || end[digit] == '\n')) ++digit;
+    while (digit < end.size() && pdfSpace(end[digit])) ++digit;
     std::size_t last = digit;
     while (last < end.size() && end[last] >= '0' && end[last] <= '9') ++last;
     if (last == digit || last - digit > 20) return "";
     return "startxref\n" + std::string(end.substr(digit, last - digit)) + "\n%%EOF\n";
+}
+
+bool readableAsPdf(std::string_view text) {
+    // The text cut where PDF's whitespace and delimiters end a word, with "<<" kept as a word.
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.substr(at, 2) == "<<") {
+            words.push_back(text.substr(at, 2));
+            at += 2;
+        } else if (pdfSpace(text[at]) || pdfDelimiter(text[at])) {
+            ++at;
+        } else {
+            std::size_t end = at;
+            while (end < text.size() && !pdfSpace(text[end]) && !pdfDelimiter(text[end])) ++end;
+            words.push_back(text.substr(at, end - at));
+            at = end;
+        }
+    }
+    const auto number = [](std::string_view word) {
+        return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const bool next = i + 1 < words.size();
+        if (words[i] == "obj" && i >= 2 && number(words[i - 2]) && number(words[i - 1])) return true;
+        if (words[i] == "trailer" && next && words[i + 1] == "<<") return true;
+        if (words[i] == "startxref" && next && number(words[i + 1])) return true;
+    }
+    return false;
 }
 
 }  // namespace sealblock

@@ -51,8 +51,13 @@ Found locate(int fd, std::uint64_t size);
 // The same, in a whole file already read into memory.
 Found locate(std::string_view whole);
 
-// The PDF tail for an original whose last bytes are `end`: its last "startxref" and offset, or
-// nothing when it has none.
+// The PDF tail for an original whose last bytes are `end`: the last "startxref" and offset in its
+// last 1024 bytes, where PDF readers look for it, or nothing when there is none there. Any file
+// gets it, since a viewer reads a file as a PDF by its name as much as by its first bytes.
 std::string pdfTail(std::string_view end);
+
+// The text of a seal of the first format, which follows the original as it is, holds what a
+// repairing PDF reader takes for syntax of the file: an object, a trailer or a startxref.
+bool readableAsPdf(std::string_view text);
 
 }  // namespace sealblock

@@ -228,6 +228,14 @@ json sealedAnswer(const std::string& path, const Opened& file, const sealblock::
                                        row("Department key", crypto::readable(said->key))});
         return altered;
     }
+    // A seal says which format it was made in; one written again in another was altered.
+    if (body.contains("format") && fields::number(body, "format") != found.version) {
+        json altered = answer(path, "BAD_SIGNATURE", "Seal altered",
+                              "Its seal was altered after it was made, so nothing about it can be confirmed.");
+        altered["more"] = json::array({row("Problem", "the seal was written again in another format than it was made in"),
+                                       row("Department key", crypto::readable(said->key))});
+        return altered;
+    }
 
     const crypto::Hash digest = digestOf(file, found.start);
     const bool sameBytes = said->size == found.start && crypto::hex(digest) == said->digest;
@@ -315,6 +323,11 @@ json sealedAnswer(const std::string& path, const Opened& file, const sealblock::
                         "Its bytes are as " + who + " sealed them, but read whole it shows something else, because "
                         "its older kind of seal is read as part of it, so it is not what they sealed.");
         result["content"] = comparison::changed(said->content, readWhole->description);
+    } else if (found.version == 1 && sealblock::readableAsPdf(found.seal.text)) {
+        // What such text makes a PDF reader show, beyond what the comparison sees, cannot be known.
+        result = answer(path, "UNCONFIRMED", "Not confirmed",
+                        "Its older kind of seal holds text that a PDF reader may take for part of the file, so nothing "
+                        "confirms that it shows what " + who + " sealed.");
     } else {
         result = answer(path, "VERIFIED", "Verified", "It is exactly as " + who + " sealed it.");
         result["ok"] = true;

@@ -88,7 +88,10 @@ void remember(const Original& facts, const std::string& name, const Words& words
 }  // namespace
 
 std::string block(const Original& original, const Words& words, const Sealer& sealer) {
+    // The format the seal travels in is signed with it, so that nobody can write it again in the
+    // first format, which held its text as it is, where a PDF reader may take it for syntax.
     json text = {{"v", 1},
+                 {"format", sealblock::format},
                  {"size", original.size},
                  {"blake2b", crypto::hex(original.digest)},
                  {"name", original.name},
@@ -178,7 +181,8 @@ json file(const std::string& path, const Words& words, const Sealer& sealer) {
         if (shown.outcome != description::Shown::Outcome::read) return failed(path, unreadSentence(shown, kind));
         facts.content = shown.description;
     }
-    if (kind == description::Kind::pdf) facts.tail = sealblock::pdfTail(last);
+    // A viewer may read any file as a PDF, by its name or by bytes that are not at its start.
+    facts.tail = sealblock::pdfTail(last);
 
     facts.time = now();
     try {

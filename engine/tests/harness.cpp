@@ -2,6 +2,7 @@
 
 #include "base/crypto.h"
 #include "formats/sealblock.h"
+#include "storage/keystore.h"
 
 #include <gtest/gtest.h>
 
@@ -279,7 +280,14 @@ std::string fakePdf(const std::vector<std::string>& lines, const std::string& ex
     return pdf + extra + "%%EOF\n";
 }
 
-std::string inFirstFormat(const std::string& sealedCopy) {
+namespace {
+
+struct Parts {
+    std::string original, tail;
+    Signed seal;
+};
+
+Parts partsOf(const std::string& sealedCopy) {
     const std::size_t start = sealedCopy.rfind("\n%TOLVANE-SEAL 2\n");
     const std::size_t textAt = start + 17;
     const std::size_t signatureAt = sealedCopy.find('\n', textAt) + 1;
@@ -288,5 +296,22 @@ std::string inFirstFormat(const std::string& sealedCopy) {
     auto text = crypto::fromHex(std::string_view(sealedCopy).substr(textAt, signatureAt - 1 - textAt));
     auto signature = crypto::fixed<64>(crypto::fromHex(std::string_view(sealedCopy).substr(signatureAt, closing - signatureAt)));
     if (start == std::string::npos || !text || !signature) throw std::runtime_error("not a sealed copy");
-    return sealedCopy.substr(0, start) + sealblock::make(Signed{*text, *signature}, sealedCopy.substr(tailAt), 1);
+    return {sealedCopy.substr(0, start), sealedCopy.substr(tailAt), Signed{*text, *signature}};
+}
+
+}  // namespace
+
+std::string inFirstFormat(const std::string& sealedCopy) {
+    const Parts parts = partsOf(sealedCopy);
+    return parts.original + sealblock::make(parts.seal, parts.tail, 1);
+}
+
+std::string sealedBefore(const Mac& mac, const std::string& sealedCopy) {
+    const Parts parts = partsOf(sealedCopy);
+    nlohmann::json body = parts.seal.body();
+    body.erase("format");
+    const auto key = crypto::fixed<32>(crypto::fromBase64(body.value("key", "")));
+    const auto secret = key ? keystore::find(mac.engineFolder() + "/keys", *key) : std::nullopt;
+    if (!secret) throw std::runtime_error("the key that sealed it is not on this computer");
+    return parts.original + sealblock::make(Signed::make(contexts::seal, body, *secret), parts.tail, 1);
 }

@@ -99,8 +99,11 @@ private:
 bool sound(const nlohmann::json& answer);
 
 // A sealed copy's bytes with its seal written again in the first format, which held the seal's
-// text as it is, as engines wrote it before the second.
+// text as it is, as someone who wants the text read as part of the file would write it.
 std::string inFirstFormat(const std::string& sealedCopy);
+// The sealed copy as engines before the second format sealed it, signed again with the key of
+// `mac` that sealed it.
+std::string sealedBefore(const Mac& mac, const std::string& sealedCopy);
 
 // A small PDF of text lines that the fake reader reads: "%FAKE line" for each line.
 std::string fakePdf(const std::vector<std::string>& lines, const std::string& extra = "");

@@ -228,6 +228,47 @@ TEST_F(SealBlockTest, TellsCutAddedAndNewerSealsApart) {
     std::string newer = block;
     newer.replace(newer.find(" 2\n"), 3, " 3\n");
     EXPECT_EQ(locate(original + newer).kind, sealblock::Found::Kind::newer);
+
+    // A seal of ours that does not hold together is damage, whatever newer mark follows it.
+    const std::string newerOpening = "\n%TOLVANE-SEAL 3\n";
+    for (const std::string& damaged : {block.substr(0, block.size() - 5) + newerOpening,
+                                       block.substr(0, 40) + newerOpening + block.substr(40)}) {
+        EXPECT_EQ(locate(original + damaged).kind, sealblock::Found::Kind::broken);
+    }
+}
+
+TEST_F(SealBlockTest, APdfsTailIsTheStartxrefThatReadersFindInItsLast1024Bytes) {
+    const std::string body = "%PDF-1.4\nobjects\n";
+    const struct {
+        std::string name;
+        std::string end;
+        std::string tail;
+    } cases[] = {
+        {"at the end", body + "startxref\n123\n%%EOF\n", "startxref\n123\n%%EOF\n"},
+        {"the last of two", body + "startxref\n9\n%%EOF\nstartxref 456 %%EOF\n", "startxref\n456\n%%EOF\n"},
+        {"after a tab", body + "startxref\t77\r\n%%EOF", "startxref\n77\n%%EOF\n"},
+        {"1,020 bytes from the end", body + "startxref\n5\n" + std::string(1020 - 12, '%'), "startxref\n5\n%%EOF\n"},
+        {"1,500 bytes from the end", body + "startxref\n5\n" + std::string(1500 - 12, '%'), ""},
+        {"none", body, ""},
+        {"no number", body + "startxref\n%%EOF\n", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sealblock::pdfTail(c.end), c.tail) << c.name;
+}
+
+TEST(FirstFormatTextTest, IsReadableAsPdfWhenItHoldsAnObjectATrailerOrAStartxref) {
+    const struct {
+        std::string text;
+        bool readable;
+    } cases[] = {
+        {R"({"title":" 4 0 obj << /Length 9 >> stream x endstream endobj"})", true},
+        {R"({"title":"x 12 0 obj[1]"})", true},
+        {R"({"what":" trailer<</Root 9 0 R>>"})", true},
+        {R"({"name":"a startxref 1234 b"})", true},
+        {R"({"lines":["A stream runs past the trailer park","the object of 1 0 objection"]})", false},
+        {R"({"title":"1 0 obj"})", false},
+        {R"({"lines":["startxref","trailer"]})", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sealblock::readableAsPdf(c.text), c.readable) << c.text;
 }
 
 TEST_F(SealBlockTest, ASealIsFoundHoweverManyBytesFollowIt) {
