@@ -56,9 +56,12 @@ std::string pageThumb(const std::string& grey) {
 
 Kind kindOf(std::string_view head) {
     if (head.substr(0, 1024).find("%PDF-") != std::string_view::npos) return Kind::pdf;
-    if (startsWith(head, "\x89PNG\r\n\x1a\n") || startsWith(head, "\xFF\xD8\xFF") || startsWith(head, "GIF87a") ||
+    // Every picture a viewer decodes: a JPEG whose start marker is followed by stray bytes, and the
+    // large form of TIFF, too, which the reader reads.
+    if (startsWith(head, "\x89PNG\r\n\x1a\n") || startsWith(head, "\xFF\xD8") || startsWith(head, "GIF87a") ||
         startsWith(head, "GIF89a") || startsWith(head, std::string_view("II*\0", 4)) ||
-        startsWith(head, std::string_view("MM\0*", 4)) ||
+        startsWith(head, std::string_view("MM\0*", 4)) || startsWith(head, std::string_view("II+\0", 4)) ||
+        startsWith(head, std::string_view("MM\0+", 4)) ||
         (startsWith(head, "RIFF") && head.substr(8, 4) == "WEBP")) {
         return Kind::picture;
     }

@@ -150,6 +150,12 @@ TEST_F(SealingTest, APdfOrPictureIsSealedOnlyWhenTheReaderReadsItAndItsCopyWhole
          "Tolvane could not read this PDF whole, so it was not sealed. It may be damaged or cut short."},
         {"cut short.gif", "GIF89a\n%FAKE status 2\n",
          "Tolvane could not read this picture whole, so it was not sealed. It may be damaged or cut short."},
+        // Pictures that viewers decode though their first bytes are not the usual ones; once cut
+        // short, their copy would show the seal's bytes as part of the picture.
+        {"cut short big.tif", std::string("II+\0\x08\0\0\0", 8) + "\n%FAKE status 2\n",
+         "Tolvane could not read this picture whole, so it was not sealed. It may be damaged or cut short."},
+        {"stray byte.jpg", std::string("\xFF\xD8\0\xFF\xE0", 5) + "\n%FAKE status 2\n",
+         "Tolvane could not read this picture whole, so it was not sealed. It may be damaged or cut short."},
         // A file that a reader reads differently once bytes follow it.
         {"reads on.pdf", fakePdf({"Rent: 1,200"}, "%FAKE bytes\n"),
          "With a seal added, this PDF would not show what it shows now, so it was not sealed."},
@@ -160,7 +166,7 @@ TEST_F(SealingTest, APdfOrPictureIsSealedOnlyWhenTheReaderReadsItAndItsCopyWhole
         EXPECT_EQ(record.value("error", ""), c.error) << c.name;
         EXPECT_FALSE(record.contains("out")) << c.name;
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(mac_.path("unread")), fs::directory_iterator()), 4)
+    EXPECT_EQ(std::distance(fs::directory_iterator(mac_.path("unread")), fs::directory_iterator()), 6)
         << "no copy and nothing else was left beside the originals";
 }
 
