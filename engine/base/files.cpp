@@ -295,6 +295,22 @@ bool folderPlaced(const std::string& base, const std::string& relative) {
     return static_cast<bool>(folderBelow(Fd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), relative));
 }
 
+Entry entryIn(const std::string& base, const std::string& name) {
+    // Refused for what stands there, as against a folder or a disc that does not answer.
+    const auto refused = [](int error) { return error == EACCES || error == EPERM || error == ELOOP || error == ENOTDIR; };
+    Fd folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return Entry::away;
+    struct stat seen {};
+    if (::fstatat(folder.get(), name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return Entry::missing;
+        return refused(errno) ? Entry::other : Entry::away;
+    }
+    if (!S_ISDIR(seen.st_mode)) return Entry::other;
+    Fd inside(::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!inside) return refused(errno) ? Entry::other : Entry::away;
+    return Entry::folder;
+}
+
 FolderLock::FolderLock(const std::string& folder) : folder_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (!folder_) fail(folder);
     while (::flock(folder_.get(), LOCK_EX) != 0) {

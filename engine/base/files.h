@@ -93,6 +93,12 @@ std::vector<std::string> namesIn(const std::string& base, const std::string& rel
 // There is a folder at `relative` below `base`, reached without following any link.
 bool folderPlaced(const std::string& base, const std::string& relative);
 
+// What stands at `name` in the folder `base`, looked at without following a link: `away` when
+// `base` or what is in it cannot be reached at all, `other` for anything but a folder that can
+// be opened (a link, a file, a folder that may not be read).
+enum class Entry { away, missing, folder, other };
+Entry entryIn(const std::string& base, const std::string& name);
+
 // Holds the folder for this process alone while it lives, so that engines running side by side
 // take turns at what is kept in it. A killed engine lets go of it at once.
 class FolderLock final {

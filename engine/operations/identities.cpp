@@ -52,6 +52,9 @@ std::string doubt(Withdrawals::Trouble trouble) {
         case Withdrawals::Trouble::forged:
             return "The list of withdrawn approvals in the company folder was not made by the company, so someone may "
                    "have tampered with it";
+        case Withdrawals::Trouble::unreadable:
+            return "The list of withdrawn approvals in the company folder cannot be read, so someone may have "
+                   "tampered with it";
         case Withdrawals::Trouble::unkept:
             return "This " + words::machine + "'s own record of withdrawn approvals cannot be read";
     }

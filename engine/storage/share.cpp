@@ -115,9 +115,30 @@ bool Share::approvalPlaced(const std::string& print) const {
 
 Share::Listing Share::withdrawals() const {
     Listing listing;
+    switch (files::entryIn(folder_, "Tolvane")) {
+        case files::Entry::away:
+            return listing;
+        case files::Entry::missing: {
+            // An empty folder is a share that is not mounted; one that holds other things had
+            // the company's folder taken out of it.
+            std::vector<std::string> names;
+            try {
+                names = files::namesIn(folder_, "");
+            } catch (const std::exception&) {
+                return listing;
+            }
+            if (!names.empty()) listing.state = Listing::State::missing;
+            return listing;
+        }
+        case files::Entry::other:
+            // A link, a file or a folder that may not be read stands in place of the company's folder.
+            listing.state = Listing::State::unreadable;
+            return listing;
+        case files::Entry::folder:
+            break;
+    }
     std::optional<std::string> bytes;
     try {
-        if (!files::folderPlaced(folder_, "Tolvane")) return listing;
         bytes = files::readPlaced(folder_, within("withdrawals.json"), mostListBytes);
     } catch (const std::exception&) {
         listing.state = Listing::State::unreadable;

@@ -75,7 +75,7 @@ Withdrawals::Trouble takeList(Share::Listing::State state, const std::optional<W
         case Share::Listing::State::missing:
             return kept.counter ? Withdrawals::Trouble::missing : Withdrawals::Trouble::none;
         case Share::Listing::State::unreadable:
-            return Withdrawals::Trouble::forged;
+            return Withdrawals::Trouble::unreadable;
         case Share::Listing::State::found:
             if (!list) return Withdrawals::Trouble::forged;
             if (kept.counter && list->counter < *kept.counter) return Withdrawals::Trouble::older;

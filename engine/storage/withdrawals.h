@@ -21,7 +21,8 @@ public:
         none,
         older,    // the folder's list is older than one read before
         missing,  // the folder holds no list, where one was read before
-        forged,   // the folder's list was not made by the company, or cannot be read
+        forged,      // the folder's list was not made by the company
+        unreadable,  // the folder's list cannot be read: cut short, or something else in its place
         unkept,   // this computer's own record of them cannot be read
     };
     Trouble trouble() const { return trouble_; }

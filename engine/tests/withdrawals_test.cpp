@@ -118,9 +118,12 @@ void PrintTo(const Tampering& tampering, std::ostream* out) { *out << tampering.
 
 const std::string tampered = ", so someone may have tampered with it";
 
+const std::string deleted =
+    "The list of withdrawn approvals is missing from the company folder, where this computer read one before" + tampered;
+const std::string unreadable = "The list of withdrawn approvals in the company folder cannot be read" + tampered;
+
 const std::vector<Tampering> tamperings = {
-    {"Deleted", "The list of withdrawn approvals is missing from the company folder, where this computer read one before" + tampered,
-     [](Scene& scene) { fs::remove(scene.list()); }},
+    {"Deleted", deleted, [](Scene& scene) { fs::remove(scene.list()); }},
     {"Older",
      "The company folder holds an older list of withdrawn approvals than this computer read before" + tampered,
      [](Scene& scene) {
@@ -141,10 +144,27 @@ const std::vector<Tampering> tamperings = {
      }},
     {"Junk", "The list of withdrawn approvals in the company folder was not made by the company" + tampered,
      [](Scene& scene) { put(scene.list(), "{\"text\": \"{}\", \"signature\": \"\"}"); }},
-    {"Fifo", "The list of withdrawn approvals in the company folder was not made by the company" + tampered,
+    {"Fifo", unreadable,
      [](Scene& scene) {
          fs::remove(scene.list());
          ASSERT_EQ(::mkfifo(scene.list().c_str(), 0644), 0);
+     }},
+    {"CutShort", unreadable,
+     [](Scene& scene) { put(scene.list(), scene.checker.read(scene.list()).substr(0, 100)); }},
+    // The company's folder itself, taken out of the share or replaced, as if the share were away.
+    {"CompanysFolderMovedAside", deleted,
+     [](Scene& scene) { fs::rename(scene.company.share() + "/Tolvane", scene.company.share() + "/Old"); }},
+    {"CompanysFolderALinkToAnOlderCopy", unreadable,
+     [](Scene& scene) {
+         const std::string folder = scene.company.share() + "/Tolvane";
+         fs::copy(folder, scene.company.share() + "/.copy", fs::copy_options::recursive);
+         fs::rename(folder, scene.company.share() + "/Old");
+         fs::create_directory_symlink(".copy", folder);
+     }},
+    {"CompanysFolderAFile", unreadable,
+     [](Scene& scene) {
+         fs::rename(scene.company.share() + "/Tolvane", scene.company.share() + "/Old");
+         put(scene.company.share() + "/Tolvane", "{}");
      }},
     {"ThisComputersRecordDamaged", "This computer's own record of withdrawn approvals cannot be read",
      [](Scene& scene) {
@@ -200,6 +220,13 @@ TEST(WithdrawalsTest, WhenTheFolderCannotBeReachedACheckSaysWhenTheWithdrawalsWe
     fs::remove_all(Scene::record(scene.checker));
     EXPECT_EQ(fact(scene.checker.checkOne(scene.copy), "Withdrawals last read"), "Never" + unreachable);
     EXPECT_EQ(scene.sealer.state()["mode"], "ready") << "a computer works on while the folder is away";
+
+    // A share that is not mounted leaves an empty folder in its place.
+    fs::create_directory(scene.company.share());
+    const json unmounted = scene.checker.checkOne(scene.copy);
+    EXPECT_EQ(unmounted["status"], "VERIFIED") << unmounted.dump();
+    EXPECT_EQ(fact(unmounted, "Withdrawals last read"), "Never" + unreachable);
+    EXPECT_EQ(scene.sealer.state()["mode"], "ready");
 }
 
 TEST(WithdrawalsTest, TheITSideWithdrawsFromItsOwnRecordsWhateverTheFolderLost) {
