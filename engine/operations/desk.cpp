@@ -77,6 +77,8 @@ std::string lookForApproval(Setup& setup) {
                "so it was not used. Tell your IT department.";
     }
     setup.certificate = certificate;
+    // Named from now on as the company signed it, not as the share's file says.
+    setup.company = certificate->company;
     setup.save();
     return "";
 }

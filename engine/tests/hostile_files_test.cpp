@@ -170,21 +170,37 @@ TEST(ForgedShareFilesTest, AnApprovalTheCompanyDidNotMakeIsRefusedWithASentence)
     }
 }
 
-TEST(ForgedShareFilesTest, TheWordsOfARequestCannotMakeALineOfTheirOwnInTheList) {
+TEST(ForgedShareFilesTest, TheWordsOfARequestCannotMakeALineOfTheirOwnOrPassForOthers) {
     Company company;
     crypto::start();
-    const crypto::KeyPair keys = crypto::makeKeys();
-    const json body = {{"v", 1},
-                       {"department", "Sales\nAAAA BBBB CCCC DDDD EEEE FFFF  Marketing"},
-                       {"key", crypto::base64(keys.pub)},
-                       {"computer", "pc\x1b[2J"},
-                       {"user", "ana"},
-                       {"time", "2025-03-14T10:05:00Z"}};
-    std::ofstream(company.share() + "/Tolvane/requests/" + crypto::compact(keys.pub) + ".json")
-        << Signed::make(contexts::request, body, keys.secret).toJson().dump();
+    const auto request = [&](const std::string& department, const std::string& computer, const std::string& time) {
+        const crypto::KeyPair keys = crypto::makeKeys();
+        const json body = {{"v", 1},     {"department", department},   {"key", crypto::base64(keys.pub)},
+                           {"computer", computer}, {"user", "ana"}, {"time", time}};
+        std::ofstream(company.share() + "/Tolvane/requests/" + crypto::compact(keys.pub) + ".json")
+            << Signed::make(contexts::request, body, keys.secret).toJson().dump();
+        return crypto::readable(keys.pub);
+    };
+    const std::string lines = request("Sales\nAAAA BBBB CCCC DDDD EEEE FFFF  Marketing", "pc\x1b[2J", "2025-03-14T10:05:00Z");
+    // Turned around by a mark of direction, "gnitekram" shows as "marketing"; the C1 control
+    // starts a terminal's command where it is taken for one.
+    const std::string turned = request("\u202egnitekram", "pc\u009b2J\u200b", "2025-03-14T10:06:00Z");
     const Mac::Run listed = company.it().admin({"requests", "--share", company.share()});
-    EXPECT_EQ(listed.out, crypto::readable(keys.pub) +
-                              "  Sales\\nAAAA BBBB CCCC DDDD EEEE FFFF  Marketing  pc\\x1b[2J  ana  2025-03-14T10:05:00Z\n");
+    EXPECT_EQ(listed.out, lines + "  Sales\\nAAAA BBBB CCCC DDDD EEEE FFFF  Marketing  pc\\x1b[2J  ana  2025-03-14T10:05:00Z\n" +
+                              turned + "  \\u202egnitekram  pc\\u009b2J\\u200b  ana  2025-03-14T10:06:00Z\n");
+}
+
+TEST(ForgedShareFilesTest, TheCompanysNameInTheShareFolderIsNotWhatItsApprovalsSay) {
+    Company company;
+    const std::string file = company.share() + "/Tolvane/company.json";
+    json named = json::parse(company.it().read(file));
+    named["name"] = "Example Company Legal";
+    std::ofstream(file) << named.dump();
+    Mac mac;
+    company.join(mac);
+    EXPECT_EQ(mac.state()["company"], "Example Company");
+    const std::string copy = mac.sealOne(mac.write("memo.txt", "Memo.\n")).value("out", "");
+    EXPECT_EQ(mac.checkOne(copy)["reason"], "It is exactly as Marketing at Example Company sealed it.");
 }
 
 TEST(ForgedShareFilesTest, ALinkInTheShareFolderDoesNotTakeTheITSidesWritesElsewhere) {

@@ -18,25 +18,71 @@
 #include <cstdio>
 #include <iostream>
 #include <unistd.h>
+#include <utility>
 
 namespace admin {
 namespace {
 
-// A text from the share folder as the terminal shows it: control characters written out, so that
-// no name can start a line of its own or move the cursor.
+// Characters that move the cursor, start a terminal's commands, or turn or hide the text around
+// them, so that a name could show as another: the C0 and C1 controls and Unicode's marks of
+// direction and its invisible characters.
+bool hidden(char32_t c) {
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x00ad || (c >= 0x200b && c <= 0x200f) ||
+           (c >= 0x2028 && c <= 0x202e) || (c >= 0x2060 && c <= 0x206f) || c == 0xfeff || (c >= 0xfff9 && c <= 0xfffb);
+}
+
+// The character of the well-formed UTF-8 sequence at the start of `text`, and its length; a
+// length of 0 when none starts there.
+std::pair<char32_t, std::size_t> characterAt(std::string_view text) {
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) return {lead, 1};
+    std::size_t length = 0;
+    char32_t c = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2, c = lead & 0x1f;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3, c = lead & 0x0f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4, c = lead & 0x07;
+    }
+    if (length == 0 || text.size() < length) return {0, 0};
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xc0) != 0x80) return {0, 0};
+        c = c << 6 | (next & 0x3f);
+    }
+    // No overlong forms, no surrogates, nothing past U+10FFFF.
+    if ((length == 3 && (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))) || (length == 4 && (c < 0x10000 || c > 0x10ffff))) {
+        return {0, 0};
+    }
+    return {c, length};
+}
+
+// A text from the share folder as the terminal shows it: those characters and bytes that are
+// not UTF-8 written out, so that no name can start a line of its own, move the cursor or pass
+// for another.
 std::string shown(std::string_view text) {
+    static const char digits[] = "0123456789abcdef";
+    const auto code = [&](const char* prefix, char32_t value, int places, std::string& out) {
+        out += prefix;
+        for (int shift = 4 * (places - 1); shift >= 0; shift -= 4) out += digits[(value >> shift) & 15];
+    };
     std::string out;
-    for (unsigned char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [c, length] = characterAt(text.substr(at));
+        if (length == 0) {
+            code("\\x", static_cast<unsigned char>(text[at]), 2, out);
+            ++at;
+            continue;
+        }
         if (c == '\n') {
             out += "\\n";
-        } else if (c < 0x20 || c == 0x7f) {
-            static const char digits[] = "0123456789abcdef";
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 15];
+        } else if (hidden(c)) {
+            code(c < 0x80 ? "\\x" : "\\u", c, c < 0x80 ? 2 : 4, out);
         } else {
-            out += static_cast<char>(c);
+            out.append(text.substr(at, length));
         }
+        at += length;
     }
     return out;
 }
@@ -138,7 +184,8 @@ void approve(const Arguments& arguments) {
             throw Refusal("The approval of that key was withdrawn, and a withdrawn key is never approved again. Have "
                           "that computer join again, with a new key.");
         }
-        const Certificate certificate = Certificate::issue(company.name, request.department, authority, request.key);
+        // The company's name as it was made here: anyone who may write in the share could change its file.
+        const Certificate certificate = Certificate::issue(ledger.company, request.department, authority, request.key);
         // Recorded first, so that it can be withdrawn whatever becomes of the share folder.
         if (!ledger.approvalFor(key)) {
             ledger.approvals.push_back({request.key, request.department, request.computer, certificate.issued});
