@@ -55,7 +55,6 @@ std::string pageThumb(const std::string& grey) {
 }  // namespace
 
 Kind kindOf(std::string_view head) {
-    if (head.substr(0, 1024).find("%PDF-") != std::string_view::npos) return Kind::pdf;
     // Every picture a viewer decodes: a JPEG whose start marker is followed by stray bytes, and the
     // large form of TIFF, too, which the reader reads.
     if (startsWith(head, "\x89PNG\r\n\x1a\n") || startsWith(head, "\xFF\xD8") || startsWith(head, "GIF87a") ||
@@ -72,6 +71,9 @@ Kind kindOf(std::string_view head) {
             if (brand == known) return Kind::picture;
         }
     }
+    // Only after the pictures, whose marks stand at the very start: a picture viewer reads a
+    // picture that holds a PDF further in as the picture it is.
+    if (head.substr(0, 1024).find("%PDF-") != std::string_view::npos) return Kind::pdf;
     return Kind::other;
 }
 

@@ -156,6 +156,9 @@ TEST_F(SealingTest, APdfOrPictureIsSealedOnlyWhenTheReaderReadsItAndItsCopyWhole
          "Tolvane could not read this picture whole, so it was not sealed. It may be damaged or cut short."},
         {"stray byte.jpg", std::string("\xFF\xD8\0\xFF\xE0", 5) + "\n%FAKE status 2\n",
          "Tolvane could not read this picture whole, so it was not sealed. It may be damaged or cut short."},
+        // A picture that holds a PDF is read as the picture that viewers show.
+        {"holds a pdf.jpg", "\xFF\xD8\xFF\xFE\n" + fakePdf({"Rent: 1,200"}),
+         "Tolvane could not read this picture whole, so it was not sealed. It may be damaged or cut short."},
         // A file that a reader reads differently once bytes follow it.
         {"reads on.pdf", fakePdf({"Rent: 1,200"}, "%FAKE bytes\n"),
          "With a seal added, this PDF would not show what it shows now, so it was not sealed."},
@@ -166,7 +169,7 @@ TEST_F(SealingTest, APdfOrPictureIsSealedOnlyWhenTheReaderReadsItAndItsCopyWhole
         EXPECT_EQ(record.value("error", ""), c.error) << c.name;
         EXPECT_FALSE(record.contains("out")) << c.name;
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(mac_.path("unread")), fs::directory_iterator()), 6)
+    EXPECT_EQ(std::distance(fs::directory_iterator(mac_.path("unread")), fs::directory_iterator()), 7)
         << "no copy and nothing else was left beside the originals";
 }
 
