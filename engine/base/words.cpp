@@ -35,9 +35,35 @@ std::string many(std::uint64_t value, std::string_view one, std::string_view sev
     return count(value) + " " + std::string(value == 1 ? one : several);
 }
 
+namespace {
+
+// The UTF-8 forms of the marks that turn the direction of the text after them, which would let a
+// name or a line of a page turn the rest of a sentence around.
+constexpr std::string_view turners[] = {"\u061c", "\u200e", "\u200f", "\u202a", "\u202b", "\u202c",
+                                        "\u202d", "\u202e", "\u2066", "\u2067", "\u2068", "\u2069"};
+
+std::string unturned(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        bool turner = false;
+        for (std::string_view mark : turners) {
+            if (text.substr(at, mark.size()) == mark) {
+                out += "\ufffd";
+                at += mark.size();
+                turner = true;
+                break;
+            }
+        }
+        if (!turner) out += text[at++];
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string quoted(std::string_view text) {
     constexpr std::size_t longest = 120;
-    std::string inner(text);
+    std::string inner = unturned(text);
     if (inner.size() > longest) {
         std::size_t cut = longest;
         // Do not cut a UTF-8 letter in two.

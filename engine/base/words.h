@@ -14,7 +14,8 @@ std::string when(const std::string& utc);
 std::string count(std::uint64_t value);
 // "1 file", "3 files"
 std::string many(std::uint64_t value, std::string_view one, std::string_view several);
-// A text in quotation marks, shortened in the middle of a word only when very long.
+// A text in quotation marks, shortened in the middle of a word only when very long; a mark that
+// would turn the direction of what follows shows as the replacement character.
 std::string quoted(std::string_view text);
 // "Lettings at Practice Lettings", or the company alone when no department is named.
 std::string who(const std::string& department, const std::string& company);

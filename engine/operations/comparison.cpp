@@ -246,7 +246,8 @@ json comparePdf(const json& sealed, const json& now) {
         return {{"headline", "What the pages show did not change"},
                 {"explain",
                  "Its bytes differ from the sealed file, but its pages read and look the same as when they were "
-                 "sealed. It was probably saved again by another program. It is still not the sealed file itself."},
+                 "sealed. It may have been saved again by another program, or changed where its pages do not show "
+                 "it, such as in what is attached to it. It is still not the sealed file itself."},
                 {"where", json::array()},
                 {"facts", facts},
                 {"limits", pdfLimits}};

@@ -87,9 +87,20 @@ TEST(SentencesTest, WhatChangedIsCountedInWords) {
     EXPECT_EQ(comparison::changed(twoPages, pdf({page({"A"}, "x"), page({"B"})}))["headline"], "A page looks different");
     EXPECT_EQ(comparison::changed(twoPages, pdf({page({"A"}, "x"), page({"B"}, "y")}))["headline"],
               "2 pages look different");
+    // Nothing on the pages changed, which says nothing of what is attached or run.
+    EXPECT_EQ(comparison::changed(lease, lease)["explain"],
+              "Its bytes differ from the sealed file, but its pages read and look the same as when they were sealed. "
+              "It may have been saved again by another program, or changed where its pages do not show it, such as "
+              "in what is attached to it. It is still not the sealed file itself.");
     const json picture = {{"kind", "picture"}, {"width", 2}, {"height", 2}, {"pixels", "p"}, {"thumb", ""}};
     EXPECT_EQ(comparison::changed(lease, picture)["explain"], "It was sealed as a PDF and is now read as a picture.");
     EXPECT_EQ(comparison::changed(picture, lease)["explain"], "It was sealed as a picture and is now read as a PDF.");
+}
+
+TEST(SentencesTest, ANameOrALineCannotTurnTheRestOfASentenceAround) {
+    EXPECT_EQ(words::quoted("\u202eynapmoC elpmaxE"), "\u201c\ufffdynapmoC elpmaxE\u201d");
+    const json said = comparison::changed(pdf({page({"Rent: 1,200"})}), pdf({page({"Rent: \u20661,900\u2069"})}));
+    EXPECT_EQ(said["where"], json({"Page 1, line 1: \u201cRent: 1,200\u201d now reads \u201cRent: \ufffd1,900\ufffd\u201d"}));
 }
 
 TEST(SentencesTest, ACopyThatShowsWhatWasSealedIsNotSaidToHaveLostItsSeal) {
