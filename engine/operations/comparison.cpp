@@ -14,8 +14,9 @@ using nlohmann::json;
 constexpr std::size_t maxWhere = 12;
 
 const char* const pdfLimits =
-    "This compares the words of each line, the notes and links, and a coarse picture of each page. It can miss small "
-    "changes in drawing or colour, and it does not make the changed file trustworthy: only the sealed original is.";
+    "This compares the words of each line, the notes and links, and a coarse picture of each whole page. It can miss "
+    "small changes in drawing or colour and how a viewer turns or trims a page, and it does not make the changed file "
+    "trustworthy: only the sealed original is.";
 const char* const pictureLimits =
     "This compares the picture's pixels and a small grey copy of it. It can say roughly where it looks different, not "
     "exactly what changed, and it does not make the changed file trustworthy: only the sealed original is.";
@@ -243,11 +244,13 @@ json comparePdf(const json& sealed, const json& now) {
                               json::array({"Pages now", words::count(newPages.size())})});
     if (linesChanged > 0) facts.push_back({"Lines that differ", words::count(linesChanged)});
     if (headline.empty()) {
-        return {{"headline", "What the pages show did not change"},
+        // The pages are drawn whole, so a page turned or trimmed since, or a file attached, is not seen.
+        return {{"headline", "No change was found on the pages"},
                 {"explain",
-                 "Its bytes differ from the sealed file, but its pages read and look the same as when they were "
-                 "sealed. It may have been saved again by another program, or changed where its pages do not show "
-                 "it, such as in what is attached to it. It is still not the sealed file itself."},
+                 "Its bytes differ from the sealed file, but its pages, drawn whole, read and look the same as when "
+                 "they were sealed. It may have been saved again by another program, or changed where this "
+                 "comparison does not look, such as in what is attached to it or in how a viewer turns or trims its "
+                 "pages. It is still not the sealed file itself."},
                 {"where", json::array()},
                 {"facts", facts},
                 {"limits", pdfLimits}};

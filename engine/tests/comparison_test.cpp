@@ -56,7 +56,7 @@ TEST_F(ComparisonTest, NamesWhatChangedOnThePages) {
          {"Page 1, line 2 is gone: \u201cMonthly rent: 1,200\u201d", "Page 1, line 3 is new: \u201cPets allowed\u201d"}},
         {"words spaced differently", fakePdf({"Residential   lease", " Monthly rent:  1,200", lease[2]},
                                              "%FAKE note Link|https://good.example|||\n"),
-         "What the pages show did not change",
+         "No change was found on the pages",
          {}},
         {"a page added", fakePdf(lease, "%FAKE note Link|https://good.example|||\n%FAKE page\n%FAKE line Annex\n"),
          "The number of pages changed",
@@ -71,7 +71,7 @@ TEST_F(ComparisonTest, NamesWhatChangedOnThePages) {
          "What is drawn on the pages changed",
          {"Page 1 now has text drawn so that it cannot be seen"}},
         {"only the bytes", fakePdf(lease, "%FAKE note Link|https://good.example|||\n% saved by another program\n"),
-         "What the pages show did not change",
+         "No change was found on the pages",
          {}},
     };
     for (const auto& c : cases) {

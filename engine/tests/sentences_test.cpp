@@ -87,11 +87,13 @@ TEST(SentencesTest, WhatChangedIsCountedInWords) {
     EXPECT_EQ(comparison::changed(twoPages, pdf({page({"A"}, "x"), page({"B"})}))["headline"], "A page looks different");
     EXPECT_EQ(comparison::changed(twoPages, pdf({page({"A"}, "x"), page({"B"}, "y")}))["headline"],
               "2 pages look different");
-    // Nothing on the pages changed, which says nothing of what is attached or run.
+    // Nothing on the pages drawn whole changed, which says nothing of what is attached, or of a
+    // page that a viewer now turns or trims.
     EXPECT_EQ(comparison::changed(lease, lease)["explain"],
-              "Its bytes differ from the sealed file, but its pages read and look the same as when they were sealed. "
-              "It may have been saved again by another program, or changed where its pages do not show it, such as "
-              "in what is attached to it. It is still not the sealed file itself.");
+              "Its bytes differ from the sealed file, but its pages, drawn whole, read and look the same as when they "
+              "were sealed. It may have been saved again by another program, or changed where this comparison does "
+              "not look, such as in what is attached to it or in how a viewer turns or trims its pages. It is still "
+              "not the sealed file itself.");
     const json picture = {{"kind", "picture"}, {"width", 2}, {"height", 2}, {"pixels", "p"}, {"thumb", ""}};
     EXPECT_EQ(comparison::changed(lease, picture)["explain"], "It was sealed as a PDF and is now read as a picture.");
     EXPECT_EQ(comparison::changed(picture, lease)["explain"], "It was sealed as a picture and is now read as a PDF.");
