@@ -92,9 +92,12 @@ Withdrawals Withdrawals::learn(const crypto::PublicKey& authority, const std::st
     // The company folder is read before this computer's record is held, so that a slow folder
     // never keeps another engine waiting.
     const Share folder(share);
-    const Share::Listing listing = folder.withdrawals();
-    std::optional<WithdrawalList> list;
-    if (listing.state == Share::Listing::State::found) list = WithdrawalList::read(listing.value, authority);
+    Share::Listing listing = folder.withdrawals();
+    const auto listIn = [&](const Share::Listing& read) {
+        return read.state == Share::Listing::State::found ? WithdrawalList::read(read.value, authority)
+                                                          : std::nullopt;
+    };
+    std::optional<WithdrawalList> list = listIn(listing);
     Withdrawals known;
     known.reached_ = listing.state != Share::Listing::State::unreachable;
     const std::vector<crypto::PublicKey> oneByOne =
@@ -118,6 +121,13 @@ Withdrawals Withdrawals::learn(const crypto::PublicKey& authority, const std::st
     Kept next = *kept;
     for (const auto& key : oneByOne) next.add(key);
     known.trouble_ = takeList(listing.state, list, *kept, next);
+    if (known.trouble_ == Trouble::older || known.trouble_ == Trouble::missing) {
+        // Another engine may have read a newer list while this one waited for the record: the
+        // folder is read again, now that the record is held, before it is taken for tampering.
+        listing = folder.withdrawals();
+        list = listIn(listing);
+        known.trouble_ = takeList(listing.state, list, *kept, next);
+    }
     // Kept to the minute, as checks show it, so that most runs have nothing new to write.
     if (known.reached_ && known.trouble_ == Trouble::none) next.read = now().substr(0, 16) + ":00Z";
     if (!(next == *kept)) {

@@ -3,15 +3,18 @@
 // company's seals are not confirmed and its computers do not seal.
 #include "harness.h"
 
+#include "base/files.h"
 #include "formats/certificate.h"
 #include "storage/keystore.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -202,6 +205,47 @@ TEST_P(TamperingTest, LeavesTheCompanysSealsUnconfirmedAndItsComputersNotSealing
 
 INSTANTIATE_TEST_SUITE_P(Ways, TamperingTest, ::testing::ValuesIn(tamperings),
                          [](const auto& info) { return info.param.name; });
+
+// Whether some process waits for the lock on the folder `path`, as /proc/locks lists it.
+bool waitedFor(const std::string& path) {
+    struct stat seen {};
+    if (::stat(path.c_str(), &seen) != 0) return false;
+    std::ifstream locks("/proc/locks");
+    const std::string inode = ":" + std::to_string(seen.st_ino) + " ";
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST(WithdrawalsTest, ANewerListReadByAnotherEngineWhileThisOneWaitedIsNotTakenForTampering) {
+    Scene scene;
+    ASSERT_EQ(scene.checker.checkOne(scene.copy)["status"], "VERIFIED");
+    const std::string record = Scene::record(scene.checker);
+    std::optional<files::FolderLock> held(record);
+    // This check reads the folder's list, then waits for the record the test holds.
+    auto check = std::async(std::launch::async, [&] { return scene.checker.checkOne(scene.copy); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!waitedFor(record) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(waitedFor(record)) << "the check never came to wait for the record";
+
+    // Meanwhile a third computer's approval is withdrawn, and another engine of this computer
+    // reads the newer list and keeps its counter.
+    Mac third;
+    ASSERT_EQ(scene.company.withdraw(scene.joined(third, "Sales")).status, 0);
+    const json list = json::parse(json::parse(scene.checker.read(scene.list()))["text"].get<std::string>());
+    for (const auto& entry : fs::directory_iterator(record)) {
+        json kept = json::parse(scene.checker.read(entry.path()));
+        kept["counter"] = list["counter"];
+        kept["keys"] = list["keys"];
+        put(entry.path(), kept.dump());
+    }
+    held.reset();
+    const json answer = check.get();
+    EXPECT_EQ(answer["status"], "VERIFIED") << answer.dump();
+}
 
 TEST(WithdrawalsTest, WhenTheFolderCannotBeReachedACheckSaysWhenTheWithdrawalsWereLastRead) {
     Scene scene;
