@@ -25,6 +25,9 @@ using nlohmann::json;
 
 constexpr std::size_t mostFiles = 100000;
 constexpr std::size_t chunk = 1 << 17;
+// An approval is a few hundred bytes, and a company has an approval for each computer.
+constexpr std::size_t keptApprovals = 256;
+constexpr std::size_t keptApprovalBytes = 16 << 10;
 
 json answer(const std::string& path, const char* status, const char* label, const std::string& reason) {
     return {{"file", path},   {"name", files::nameOf(path)}, {"status", status},
@@ -155,7 +158,7 @@ struct Said {
     std::uint64_t size = 0;
     std::string digest, name, what, madeFor, madeBy, time, company, department, tail;
     crypto::PublicKey key{};
-    const Trust::Approval* approval = nullptr;
+    std::shared_ptr<const Trust::Approval> approval;
     json content;
 
     static std::optional<Said> read(const json& body, const Trust& trust) {
@@ -367,20 +370,26 @@ std::vector<std::string> expand(const std::vector<std::string>& given) {
 
 Trust::Trust(std::vector<Authority> authorities) : authorities_(std::move(authorities)) {}
 
-const Trust::Approval* Trust::approval(const json& carried) const {
+std::shared_ptr<const Trust::Approval> Trust::approval(const json& carried) const {
     auto text = fields::text(carried, "text");
     auto signature = fields::text(carried, "signature");
     if (!text || !signature) return nullptr;
-    // Held while the signature is verified, so that the threads that meet it at once verify it once.
-    std::lock_guard lock(approvalsMutex_);
-    auto [known, added] = approvals_.try_emplace({std::move(*text), std::move(*signature)});
-    if (added) {
-        if (auto certificate = Certificate::read(carried)) {
-            const bool holds = certificate->holds();
-            known->second = Approval{std::move(*certificate), holds};
-        }
+    const auto read = [&]() -> std::shared_ptr<const Approval> {
+        auto certificate = Certificate::read(carried);
+        if (!certificate) return nullptr;
+        const bool holds = certificate->holds();
+        return std::make_shared<const Approval>(Approval{std::move(*certificate), holds});
+    };
+    // Only a few approvals of a usual size are kept, so that files made to carry many or large
+    // ones cannot fill the memory; any other is read and verified wherever it is met.
+    if (text->size() + signature->size() <= keptApprovalBytes) {
+        std::pair key{std::move(*text), std::move(*signature)};
+        // Held while it is verified, so that the threads that meet it at once verify it once.
+        std::lock_guard lock(approvalsMutex_);
+        if (auto known = approvals_.find(key); known != approvals_.end()) return known->second;
+        if (approvals_.size() < keptApprovals) return approvals_.emplace(std::move(key), read()).first->second;
     }
-    return known->second ? &*known->second : nullptr;
+    return read();
 }
 
 const Withdrawals& Trust::withdrawalsOf(const Authority& authority) const {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,7 +31,7 @@ public:
         bool holds = false;  // signed by the authority it names
     };
     // Nothing when what the seal carries cannot be read as an approval.
-    const Approval* approval(const nlohmann::json& carried) const;
+    std::shared_ptr<const Approval> approval(const nlohmann::json& carried) const;
 
     // `doubted`: the company's withdrawals cannot be trusted now, so no approval of it is confirmed.
     enum class Verdict { trusted, unknown, unapproved, withdrawn, doubted };
@@ -46,9 +47,9 @@ private:
 
     std::vector<Authority> authorities_;
     // Keyed by every byte that is read and verified, the text and the signature, so that only
-    // the very same approval is taken from here; a map keeps each where it is.
+    // the very same approval is taken from here.
     mutable std::mutex approvalsMutex_;
-    mutable std::map<std::pair<std::string, std::string>, std::optional<Approval>> approvals_;
+    mutable std::map<std::pair<std::string, std::string>, std::shared_ptr<const Approval>> approvals_;
     // Learnt once a check, on the first seal of each company.
     mutable std::mutex withdrawalsMutex_;
     mutable std::map<crypto::PublicKey, Withdrawals> withdrawals_;

@@ -129,8 +129,8 @@ TEST_F(CheckingTest, AChangedFileNamesBothDigestsInItsDetails) {
 }
 
 // What the department itself could sign: the seal of `sealedCopy` carrying its approval's text
-// with another signature.
-std::string withApprovalSignatureSpoilt(const Mac& mac, const std::string& sealedCopy) {
+// with another signature, bit `bit` of it turned over.
+std::string withApprovalSignatureSpoilt(const Mac& mac, const std::string& sealedCopy, std::size_t bit) {
     crypto::start();
     const std::string bytes = mac.read(sealedCopy);
     files::Fd fd(::open(sealedCopy.c_str(), O_RDONLY | O_CLOEXEC));
@@ -141,7 +141,7 @@ std::string withApprovalSignatureSpoilt(const Mac& mac, const std::string& seale
     if (!secret) return "";
     std::string signature = crypto::fromBase64(body["certificate"].value("signature", "")).value_or("");
     if (signature.size() != 64) return "";
-    signature[10] = static_cast<char>(signature[10] ^ 0x01);
+    signature[bit / 8 % 64] = static_cast<char>(signature[bit / 8 % 64] ^ (1 << bit % 8));
     body["certificate"]["signature"] = crypto::base64(signature);
     const Signed seal = Signed::make(contexts::seal, body, *secret);
     return bytes.substr(0, found.start) + sealblock::make(seal, found.tail);
@@ -149,19 +149,33 @@ std::string withApprovalSignatureSpoilt(const Mac& mac, const std::string& seale
 
 TEST_F(CheckingTest, AnApprovalIsTakenAsHoldingOnlyForTheVeryBytesThatWereVerified) {
     const std::string good = sealed("good.txt", "The offer.\n");
-    const std::string spoilt = withApprovalSignatureSpoilt(mac_, good);
-    ASSERT_FALSE(spoilt.empty());
-    const std::string forged = mac_.write("forged.sealed.txt", spoilt);
-    ASSERT_EQ(mac_.checkOne(forged)["status"], "UNCONFIRMED");
-    // One check meets the same approval text twice, in both orders, among many good seals so that
-    // the threads that check them meet it at once.
+    // The same approval text under 300 other signatures, more than a check keeps verified.
+    std::vector<std::string> forged;
+    for (std::size_t bit = 0; bit < 300; ++bit) {
+        const std::string spoilt = withApprovalSignatureSpoilt(mac_, good, bit);
+        ASSERT_FALSE(spoilt.empty());
+        forged.push_back(mac_.write("forged/" + std::to_string(bit) + ".sealed.txt", spoilt));
+    }
+    ASSERT_EQ(mac_.checkOne(forged[0])["status"], "UNCONFIRMED");
+    // One check meets the good approval and the forged ones in both orders, and meets the good one
+    // again after the forged have filled what is kept, among good seals so that the threads that
+    // check them meet each at once.
     std::vector<std::string> paths;
-    for (int i = 0; i < 40; ++i) paths.push_back(i % 20 == 0 ? forged : good);
-    paths.push_back(forged);
+    for (std::size_t i = 0; i < forged.size(); ++i) {
+        paths.push_back(forged[i]);
+        if (i % 25 == 0) paths.insert(paths.end(), 10, good);
+    }
+    // And another department's approval, first met once the forged have filled what is kept.
+    Mac colleague;
+    company_.join(colleague, "Sales");
+    const json other = colleague.sealOne(colleague.write("sales.txt", "Sales.\n"));
+    const std::string ofSales = mac_.write("sales.sealed.txt", colleague.read(other.value("out", "")));
+    paths.insert(paths.end(), {forged[0], good, forged[299], ofSales, ofSales});
     auto lines = mac_.check(paths);
     ASSERT_EQ(lines.size(), paths.size() + 2);
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        EXPECT_EQ(lines[i + 1]["status"], paths[i] == good ? "VERIFIED" : "UNCONFIRMED") << i;
+        const bool sound = paths[i] == good || paths[i] == ofSales;
+        EXPECT_EQ(lines[i + 1]["status"], sound ? "VERIFIED" : "UNCONFIRMED") << i << " " << paths[i];
     }
 }
 
