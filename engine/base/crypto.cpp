@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <array>
 #include <cstring>
 
 namespace crypto {
@@ -138,12 +139,20 @@ std::string hex(std::string_view bytes) {
 }
 
 std::optional<std::string> fromHex(std::string_view text) {
+    // Only lower-case digits are read: each byte's value, or -1 for any other byte.
+    static constexpr auto values = [] {
+        std::array<signed char, 256> table{};
+        table.fill(-1);
+        for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<signed char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<signed char>(c - 'a' + 10);
+        return table;
+    }();
     if (text.size() % 2 != 0) return std::nullopt;
-    const auto value = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
     std::string out(text.size() / 2, '\0');
     for (std::size_t i = 0; i < out.size(); ++i) {
-        const int high = value(text[2 * i]), low = value(text[2 * i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
+        const int high = values[static_cast<unsigned char>(text[2 * i])];
+        const int low = values[static_cast<unsigned char>(text[2 * i + 1])];
+        if ((high | low) < 0) return std::nullopt;
         out[i] = static_cast<char>(high << 4 | low);
     }
     return out;

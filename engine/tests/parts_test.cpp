@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -207,6 +208,12 @@ TEST_F(SealBlockTest, HoldsNothingAParserCouldTakeForSyntaxWhateverTheTextSays) 
     EXPECT_EQ(between.find_first_not_of("0123456789abcdef\n"), std::string::npos) << between;
     EXPECT_EQ(std::count(between.begin(), between.end(), '\n'), 1) << "the text's line and the signature's";
     EXPECT_EQ(locate("original" + block).seal.text, seal.text);
+    // Only the spelling the engine writes is read back: no upper-case digits.
+    std::string upper = block;
+    std::transform(upper.begin() + static_cast<std::ptrdiff_t>(opening.size()),
+                   upper.begin() + static_cast<std::ptrdiff_t>(closing), upper.begin() + static_cast<std::ptrdiff_t>(opening.size()),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    EXPECT_EQ(locate("original" + upper).kind, sealblock::Found::Kind::broken);
 }
 
 TEST_F(SealBlockTest, TellsCutAddedAndNewerSealsApart) {
