@@ -67,10 +67,13 @@ std::string lookForApproval(Setup& setup) {
     auto approval = share.approvalFor(*setup.key);
     if (!approval) return "";
     auto certificate = Certificate::read(*approval);
-    if (!certificate || certificate->authority != setup.authority || certificate->key != *setup.key ||
-        !certificate->holds()) {
+    if (!certificate || certificate->authority != setup.authority || !certificate->holds()) {
         return "An approval in the company folder was not made by your company, so it was not used. Tell your IT "
                "department.";
+    }
+    if (certificate->key != *setup.key) {
+        return "The approval in the company folder under this " + words::machine + "'s key is for another " +
+               words::machine + ", so it was not used. Tell your IT department.";
     }
     if (certificate->department != setup.department) {
         return "The approval in the company folder is for another department than the one your setup line named, "

@@ -169,6 +169,19 @@ TEST(JoiningTest, AForgedApprovalOrAMissingKeyIsSaidInANote) {
     EXPECT_EQ(waiting["mode"], "waiting");
     EXPECT_EQ(waiting["note"], "An approval in the company folder was not made by your company, so it was not used. "
                                "Tell your IT department.");
+    // Or another computer's approval, which the company did make, under this computer's key.
+    Mac other;
+    company.join(other);
+    for (const auto& entry : fs::directory_iterator(company.share() + "/Tolvane/approvals")) {
+        if (entry.path().stem() != crypto::compact(forged.key)) {
+            fs::copy_file(entry.path(), company.share() + "/Tolvane/approvals/" + crypto::compact(forged.key) + ".json",
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+    const json misplaced = mac.state();
+    EXPECT_EQ(misplaced["mode"], "waiting");
+    EXPECT_EQ(misplaced["note"], "The approval in the company folder under this computer's key is for another "
+                                 "computer, so it was not used. Tell your IT department.");
 
     share.forget(share.requests()[0].key);
     fs::remove(company.share() + "/Tolvane/approvals/" + crypto::compact(forged.key) + ".json");
