@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -318,6 +319,49 @@ bool LazyColumn::focusNextPrevChild(bool next) {
     }
     focusShown(next ? there.first() : there.last(), next);
     return true;
+}
+
+void LazyColumn::keyPressEvent(QKeyEvent* event) {
+    QWidget* focus = QApplication::focusWidget();
+    const qsizetype at = focus && isAncestorOf(focus) ? itemOf(focus) : -1;
+    const std::optional<qsizetype> to = at < 0 ? std::nullopt : keyedItem(*event, at);
+    if (!to) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (*to == at) {
+        return;
+    }
+    const QList<QWidget*> there = tabStops(reveal(*to));
+    if (!there.isEmpty()) {
+        focusShown(there.first(), *to > at);
+    }
+}
+
+std::optional<qsizetype> LazyColumn::keyedItem(const QKeyEvent& key, qsizetype at) const {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier);
+    if (modifiers != Qt::NoModifier || count_ == 0) {
+        return std::nullopt;
+    }
+    switch (key.key()) {
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return count_ - 1;
+    case Qt::Key_PageUp:
+        return std::max<qsizetype>(0, at - itemsPerView());
+    case Qt::Key_PageDown:
+        return std::min<qsizetype>(count_ - 1, at + itemsPerView());
+    default:
+        return std::nullopt;
+    }
+}
+
+qsizetype LazyColumn::itemsPerView() const {
+    const QScrollArea* area = scrollAreaOf(this);
+    const int view = area ? area->viewport()->height() : window()->height();
+    return std::max<qsizetype>(1, view / (usual_ + spacing_));
 }
 
 bool LazyColumn::leave(bool next) {

@@ -6,13 +6,17 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+
+class QKeyEvent;
 
 // A column of any number of items of which only those in view, and a short margin around them,
 // exist as widgets: a few widgets kept in a pool and shown with another item as the view
 // scrolls. The column's height comes from the items' heights: each is `usual` high until its
 // widget, once shown, measures otherwise (an opened row, a card whose words wrap), and the
 // column keeps that height. A widget holding the keyboard focus stays while it is out of view,
-// and Tab moves from item to item, bringing the next one into view.
+// and Tab moves from item to item, bringing the next one into view; Home, End, Page Up and Page
+// Down move the focus to the first item, the last, or a view's worth of items on.
 class LazyColumn final : public QWidget {
     Q_OBJECT
 
@@ -47,6 +51,7 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -64,6 +69,10 @@ private:
     void release(qsizetype at);
     // Tab out of the column: the first widget after it (or before it) that takes the focus.
     bool leave(bool next);
+    // The item a key moves the focus to from item `at`, if the key is one that moves it.
+    std::optional<qsizetype> keyedItem(const QKeyEvent& key, qsizetype at) const;
+    // How many items one view of the scroll area the column is in holds.
+    qsizetype itemsPerView() const;
 
     int usual_;
     int spacing_;
