@@ -65,6 +65,11 @@ void Check::build() {
     page->setSpacing(24);
     busy_ = nullptr;
     list_ = nullptr;
+    if (const auto* shown = std::get_if<checking::Answers>(&state); !shown || shown->answers.size() < 2) {
+        // A list no longer shown is not kept: the next list is another.
+        answers_ = {};
+        opened_.clear();
+    }
     if (std::holds_alternative<checking::Ready>(state)) {
         addReady(*page);
     } else if (const auto* busy = std::get_if<checking::Busy>(&state)) {
@@ -145,11 +150,12 @@ LazyColumn* Check::makeList(const QList<Answer>& answers) {
     // The same list again (only the desk changed): its open rows stay open.
     if (answers.constData() != answers_.constData() || answers.size() != answers_.size()) {
         opened_.clear();
+        severalFolders_ = severalFolders(answers);
     }
     answers_ = answers;
     list_ = new LazyColumn(closedRowHeight, rowSpacing,
                            {[this] {
-                                auto* row = new Row(m_, answers_.constFirst());
+                                auto* row = new Row(m_, answers_.constFirst(), severalFolders_);
                                 connect(row, &Row::toggled, this, [this, row](bool open) {
                                     if (open) {
                                         opened_.insert(row->answer().file);

@@ -59,4 +59,5 @@ private:
     // rows and all, while only the desk changes.
     QList<Answer> answers_;
     QSet<QString> opened_;
+    bool severalFolders_ = false;
 };

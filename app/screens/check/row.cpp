@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,10 +42,20 @@ QString folderOf(const QString& path) { return QFileInfo(path).path(); }
 
 }  // namespace
 
-Row::Row(Model& m, const Answer& answer, QWidget* parent)
+bool severalFolders(const QList<Answer>& answers) {
+    if (answers.isEmpty()) {
+        return false;
+    }
+    const QString first = folderOf(answers.constFirst().file);
+    return std::any_of(answers.cbegin(), answers.cend(),
+                       [&](const Answer& answer) { return folderOf(answer.file) != first; });
+}
+
+Row::Row(Model& m, const Answer& answer, bool severalFolders, QWidget* parent)
     : QWidget(parent),
       m_(m),
       answer_(answer),
+      severalFolders_(severalFolders),
       card_(new Card(cardRadius)),
       chevron_(new Chevron),
       name_(new Text(answer.name, Looks::rowName())),
@@ -131,17 +142,10 @@ bool Row::reasonCut() const {
 }
 
 std::optional<QString> Row::folder() const {
-    const auto* answers = std::get_if<checking::Answers>(&m_.checking());
-    if (!answers) {
+    if (!severalFolders_) {
         return std::nullopt;
     }
-    const QString mine = folderOf(answer_.file);
-    for (const Answer& other : answers->answers) {
-        if (folderOf(other.file) != mine) {
-            return "In " + QDir::toNativeSeparators(mine);
-        }
-    }
-    return std::nullopt;
+    return "In " + QDir::toNativeSeparators(folderOf(answer_.file));
 }
 
 QString Row::tip() const {

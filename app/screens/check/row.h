@@ -15,6 +15,9 @@ class QVariantAnimation;
 class QVBoxLayout;
 class Text;
 
+// Whether `answers` hold files of more than one folder.
+bool severalFolders(const QList<Answer>& answers);
+
 // One file of a check of several: a card with its name, a line on why, its label and a
 // chevron; pressing the card opens the explanation and the buttons below it. A long list shows
 // other answers on the same row as it scrolls.
@@ -22,7 +25,9 @@ class Row final : public QWidget {
     Q_OBJECT
 
 public:
-    Row(Model& m, const Answer& answer, QWidget* parent = nullptr);
+    // `severalFolders`: the check holds files of more than one folder, so each row says where
+    // its file is.
+    Row(Model& m, const Answer& answer, bool severalFolders, QWidget* parent = nullptr);
 
     // Shows another answer, open or closed at once.
     void setAnswer(const Answer& answer, bool open);
@@ -69,6 +74,7 @@ private:
     Model& m_;
     Answer answer_;
     bool open_ = false;
+    bool severalFolders_;
     Card* card_;
     Chevron* chevron_;
     Text* name_;

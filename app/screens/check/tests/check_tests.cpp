@@ -451,3 +451,58 @@ TEST(CheckPage, TabMovesFromRowToRowBringingEachIntoViewAndThenToTheButton) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), last->card());
 }
+
+TEST(CheckPage, HomeEndAndThePageKeysMoveTheFocusAcrossALongListAndBringItsRowIntoView) {
+    ScrolledPage page;
+    // So many files come from a folder; one by one they would not fit on the engine's command line.
+    const LongCheck list(100000);
+    check(page.m, {"/h"}, list.lines);
+    settle();
+    ASSERT_FALSE(page.check->rows().isEmpty()) << texts(*page.check).join(" | ").toStdString();
+    page.check->rows().first()->card()->setFocus(Qt::TabFocusReason);
+    const auto focusedRow = [&]() -> Row* {
+        for (Row* row : page.check->rows()) {
+            if (row->card() == QApplication::focusWidget()) {
+                return row;
+            }
+        }
+        return nullptr;
+    };
+    const qsizetype perView = page.window.viewport()->height() / 82;
+    const struct {
+        Qt::Key key;
+        qsizetype at;
+    } presses[] = {
+        {Qt::Key_End, 99999},          {Qt::Key_PageDown, 99999}, {Qt::Key_PageUp, 99999 - perView},
+        {Qt::Key_PageUp, 99999 - 2 * perView}, {Qt::Key_Home, 0},  {Qt::Key_PageUp, 0},
+        {Qt::Key_PageDown, perView},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(QKeySequence(press.key).toString().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), press.key);
+        settle();
+        Row* row = focusedRow();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->answer().file, list.paths[press.at]);
+        EXPECT_EQ(page.inView(row).size(), row->size());
+        expectRowsInOrder(page, list.paths);
+        EXPECT_LT(page.check->findChildren<Row*>().size(), 40);
+    }
+    // From the last row, Tab goes on to the button below the list.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), find<Pill>(*page.check, "Check more files"));
+}
+
+TEST(CheckPage, ALongListIsLetGoOfOnceANewCheckStarts) {
+    ScrolledPage page;
+    const LongCheck list(1000);
+    check(page.m, list.paths, list.lines);
+    settle();
+    const QList<Answer> held = std::get<checking::Answers>(page.m.checking()).answers;
+    ASSERT_FALSE(held.isDetached());
+    checkBusy(page.m, {"/h/next.pdf", "/h/other.pdf"}, {files({"/h/next.pdf", "/h/other.pdf"})}, 0, 2);
+    settle();
+    EXPECT_TRUE(held.isDetached()) << "nothing but this test holds the old answers";
+    EXPECT_TRUE(page.check->findChildren<Row*>().isEmpty());
+}

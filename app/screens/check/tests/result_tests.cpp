@@ -152,7 +152,7 @@ TEST(One, ShowsTheAnswerAndOffersWhatFitsIt) {
     desktop.showable = false;
     failed.second()->click();
     EXPECT_TRUE(texts(failed).contains(unshown));
-    Row row(m, changed);
+    Row row(m, changed, false);
     showAt(row, 576);
     const QStringList before = openedTexts(row);
     EXPECT_FALSE(before.contains(unshown));
@@ -175,7 +175,7 @@ TEST(Row, ShortensItsNameInTheMiddleAndItsLineAtTheEnd) {
     longOne.name = "The first words of a very long name " + QString("that goes on ").repeated(8) + "and its end.pdf";
     longOne.reason = "It carries no seal, " + QString("and this line is far too long to fit, ").repeated(4);
     longOne.content = comparison();
-    Row row(m, longOne);
+    Row row(m, longOne, false);
     showAt(row, 576);
     EXPECT_EQ(row.card()->height(), 72);
     const QString name = row.name()->shown();
@@ -212,7 +212,7 @@ TEST(Row, AReasonCutShortIsWholeInTheTooltipAndFirstInTheExplanation) {
     };
     for (const auto& c : table) {
         SCOPED_TRACE(c.what);
-        Row row(m, c.answer);
+        Row row(m, c.answer, false);
         showAt(row, 576);
         EXPECT_EQ(tipOf(row), row.line()->text());
         EXPECT_EQ(openedTexts(row).mid(0, c.begins.size()), c.begins);
@@ -227,8 +227,9 @@ TEST(Row, AmongSeveralFoldersTheOpenRowAndTheTooltipNameTheFolder) {
                                      done("2 files checked")};
     check(m, {"/h/trip", "/h/party"}, lines);
     const auto& answers = std::get<checking::Answers>(m.checking()).answers;
+    ASSERT_TRUE(severalFolders(answers));
     for (const Answer& answer : answers) {
-        Row row(m, answer);
+        Row row(m, answer, true);
         showAt(row, 576);
         const QString folder = "In " + answer.file.section('/', 0, -2);
         EXPECT_EQ(tipOf(row), answer.reason + "\n" + folder);
@@ -238,7 +239,9 @@ TEST(Row, AmongSeveralFoldersTheOpenRowAndTheTooltipNameTheFolder) {
     // Files of one folder need no folder.
     check(m, {"/h/trip"},
           {files({"/h/trip/a.jpg", "/h/trip/b.jpg"}), good("/h/trip/a.jpg"), good("/h/trip/b.jpg"), done("2 files")});
-    Row row(m, std::get<checking::Answers>(m.checking()).answers.first());
+    const auto& inOne = std::get<checking::Answers>(m.checking()).answers;
+    ASSERT_FALSE(severalFolders(inOne));
+    Row row(m, inOne.first(), false);
     showAt(row, 576);
     EXPECT_EQ(tipOf(row), row.answer().reason);
     EXPECT_TRUE(openedTexts(row).isEmpty());
@@ -260,7 +263,7 @@ TEST(Row, AddsTheComparisonsHeadlineOnlyForAFileWithoutASeal) {
         {changedWithContent, "The reason in one sentence."},
     };
     for (const auto& row : table) {
-        Row shown(m, row.answer);
+        Row shown(m, row.answer, false);
         EXPECT_EQ(shown.line()->text(), row.line);
     }
 }
@@ -271,7 +274,7 @@ TEST(Row, OpensAndClosesItsExplanationByMouseAndByItsAccessibleAction) {
     Answer answer = verified;
     answer.facts = Rows{{"Sealed by", "Legal"}};
     answer.more = Rows{{"Key", "NW-7F3A"}};
-    Row row(m, answer);
+    Row row(m, answer, false);
     showAt(row, 576);
     QAccessibleInterface* card = QAccessible::queryAccessibleInterface(row.card());
     ASSERT_NE(card, nullptr);
@@ -320,7 +323,7 @@ TEST(Row, OpensAndClosesItsExplanationByMouseAndByItsAccessibleAction) {
     EXPECT_EQ(shown<Quiet>(*row.below())[0]->text(), "Show details");
 
     // A file that is not good offers only "Show in folder".
-    Row bad(m, changed);
+    Row bad(m, changed, false);
     showAt(bad, 576);
     bad.card()->click();
     waitFor([&] { return bad.below() && bad.below()->graphicsEffect() == nullptr; });
@@ -331,7 +334,7 @@ TEST(Row, OpensAndClosesItsExplanationByMouseAndByItsAccessibleAction) {
 TEST(Row, ShadesItsCardWhileThePointerIsOverIt) {
     FakeDesktop desktop;
     Model m(desktop);
-    Row row(m, verified);
+    Row row(m, verified, false);
     showAt(row, 576);
     const QPoint inside(300, 36);
     QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(inside));
