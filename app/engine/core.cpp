@@ -130,6 +130,13 @@ const Trouble& tooLong() {
     return *sentence;
 }
 
+const Trouble& tooManyFiles() {
+    static const Trouble* const sentence = new Trouble{
+        QStringLiteral("There were more files than Tolvane can pass on at once, so nothing was done. Try again with "
+                       "fewer files, or with the folder they are in.")};
+    return *sentence;
+}
+
 Call state(QObject* receiver, Done<Desk> done) {
     return single<Desk>({QStringLiteral("state")}, Work::reads, receiver, std::move(done));
 }

@@ -26,6 +26,8 @@ const Trouble& nothing();
 // The sentence for a line of the engine's longer than the application takes in: most often the
 // file list of a very large check.
 const Trouble& tooLong();
+// The sentence for files too many to hand to the engine at once.
+const Trouble& tooManyFiles();
 
 template <class T>
 using Done = std::function<void(Result<T>)>;

@@ -104,10 +104,11 @@ Process::Counted::~Counted() {
     registry().settle();
 }
 
-std::optional<Process::Started> Process::start(const QString& program, const QStringList& arguments, Work work) {
+std::variant<Process::Started, Process::Unstarted> Process::start(const QString& program, const QStringList& arguments,
+                                                             Work work) {
     std::optional<Pipe> output = Pipe::open();
     if (!output) {
-        return std::nullopt;
+        return Unstarted::failed;
     }
     // A roomier pipe lets an engine that prints fast run ahead instead of waking the reader for
     // every few lines. Where the system allows less, the usual size does as well.
@@ -130,11 +131,13 @@ std::optional<Process::Started> Process::start(const QString& program, const QSt
         // Started and listed in one step, so that closing sees every engine there is.
         std::lock_guard lock(registry().mutex);
         if (registry().closed || (registry().closing && work == Work::reads)) {
-            return std::nullopt;
+            return Unstarted::failed;
         }
         pid_t pid = 0;
-        if (posix_spawn(&pid, path.constData(), settings.actions(), settings.attributes(), argv.data(), environ) != 0) {
-            return std::nullopt;
+        if (const int error = posix_spawn(&pid, path.constData(), settings.actions(), settings.attributes(),
+                                          argv.data(), environ);
+            error != 0) {
+            return error == E2BIG ? Unstarted::tooManyArguments : Unstarted::failed;
         }
         process = std::make_shared<Process>(pid, work);
         registry().live.insert(process.get());

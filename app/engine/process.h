@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <variant>
 
 // One started engine. It is reaped in the background the moment it ends, so no zombie stays and
 // nobody waits for it; until then it may be terminated from any thread, and never after, when
@@ -36,10 +37,14 @@ public:
         Counted& operator=(const Counted&) = delete;
     };
 
+    // Why an engine was not started: the system refused its arguments as too long together (a
+    // great many files), or anything else, the application closing included.
+    enum class Unstarted { failed, tooManyArguments };
+
     // Runs `program` with `arguments`; standard input and standard error are the null device and
-    // standard output is the pipe handed back. Nothing when it cannot be started, or when the
+    // standard output is the pipe handed back. Not started when it cannot be, or when the
     // application is closing and the engine would only read.
-    static std::optional<Started> start(const QString& program, const QStringList& arguments, Work work);
+    static std::variant<Started, Unstarted> start(const QString& program, const QStringList& arguments, Work work);
 
     // For when the window has gone: terminates every engine that reads and starts no other, and
     // lets every engine that writes run to its end. Calls `idle` once, on whichever thread gets

@@ -70,11 +70,12 @@ std::optional<Failure> ask(const Call& call, const QStringList& arguments, const
     if (!wake) {
         return nothing();
     }
-    std::optional<Process::Started> started = Process::start(program(), all, work);
-    if (!started) {
-        return nothing();
+    std::variant<Process::Started, Process::Unstarted> start = Process::start(program(), all, work);
+    if (const auto* unstarted = std::get_if<Process::Unstarted>(&start)) {
+        return *unstarted == Process::Unstarted::tooManyArguments ? tooManyFiles() : nothing();
     }
-    const std::shared_ptr<Process> process = started->process;
+    Process::Started& started = std::get<Process::Started>(start);
+    const std::shared_ptr<Process> process = started.process;
     const int ring = wake->write.get();
     call.state()->attach([process, ring] {
         process->terminate();
@@ -93,7 +94,7 @@ std::optional<Failure> ask(const Call& call, const QStringList& arguments, const
         }
     } ending{call, process};
 
-    return read(call, started->output.get(), wake->read.get(), each);
+    return read(call, started.output.get(), wake->read.get(), each);
 }
 
 }  // namespace Core

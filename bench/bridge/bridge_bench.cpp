@@ -101,9 +101,9 @@ void check(benchmark::State& state) {
 // Reads the engine's output line by line with the C library, handing each line to `each`.
 template <class Each>
 qsizetype readLines(Each each) {
-    std::optional<Process::Started> started =
+    auto started =
         Process::start(Core::program(), {"window", "check", "--", "/Users/ann/Documents/Leases"}, Process::Work::reads);
-    FILE* output = fdopen(::dup(started->output.get()), "r");
+    FILE* output = fdopen(::dup(std::get<Process::Started>(started).output.get()), "r");
     char* line = nullptr;
     size_t size = 0;
     qsizetype read = 0;

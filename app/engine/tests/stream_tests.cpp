@@ -250,6 +250,20 @@ TEST(Seal, FailsOnlyAsAWhole) {
     EXPECT_EQ(sentence(result.failure()), Core::nothing().words);
 }
 
+TEST(Launch, FilesTooManyForOneCommandLineAreSaidToBeSo) {
+    QStringList many;
+    for (int i = 0; i < 300'000; ++i) {
+        many.append(QString("/home/someone/Documents/%1.pdf").arg(i));
+    }
+    fake::prints({finished});
+    const Checking checking = check(many);
+    ASSERT_FALSE(checking.result.ok());
+    EXPECT_EQ(sentence(checking.result.failure()), Core::tooManyFiles().words);
+    const Result<QList<Sealed>> sealed = seal(many);
+    ASSERT_FALSE(sealed.ok());
+    EXPECT_EQ(sentence(sealed.failure()), Core::tooManyFiles().words);
+}
+
 }  // namespace
 
 namespace {
