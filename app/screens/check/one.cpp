@@ -4,6 +4,7 @@
 #include "check/why.h"
 #include "kit/pill.h"
 #include "kit/platform_words.h"
+#include "kit/shown_name.h"
 #include "kit/text.h"
 #include "kit/trouble2.h"
 #include "model.h"
@@ -18,7 +19,7 @@ One::One(Model& m, const Answer& answer, QWidget* parent)
     auto* lines = new QVBoxLayout;
     lines->setSpacing(10);
     lines->addWidget(label);
-    lines->addWidget(new Words(answer.name, TypeScale::lead, Palette::ink(), QFont::Medium));
+    lines->addWidget(new Words(shownName(answer.name), TypeScale::lead, Palette::ink(), QFont::Medium));
     lines->addWidget(new Words(answer.reason, TypeScale::lead));
 
     if (answer.good()) {

@@ -8,6 +8,7 @@
 #include "kit/pad.h"
 #include "kit/platform_words.h"
 #include "kit/quiet.h"
+#include "kit/shown_name.h"
 #include "kit/text.h"
 #include "kit/trouble2.h"
 #include "model.h"
@@ -58,7 +59,7 @@ Row::Row(Model& m, const Answer& answer, bool severalFolders, QWidget* parent)
       severalFolders_(severalFolders),
       card_(new Card(cardRadius)),
       chevron_(new Chevron),
-      name_(new Text(answer.name, Looks::rowName())),
+      name_(new Text(shownName(answer.name), Looks::rowName())),
       line_(new Text(secondLine(answer), Looks::rowLine())),
       label_(new Label2(answer)),
       stack_(new QVBoxLayout(this)),
@@ -85,7 +86,7 @@ Row::Row(Model& m, const Answer& answer, bool severalFolders, QWidget* parent)
     face->addWidget(label_, 0, Qt::AlignVCenter);
     face->addWidget(chevron_, 0, Qt::AlignVCenter);
     card_->setFixedHeight(cardHeight);
-    card_->setAccessibleName(QStringList{answer.name, secondLine(answer), answer.label}.join(", "));
+    card_->setAccessibleName(QStringList{shownName(answer.name), secondLine(answer), answer.label}.join(", "));
     card_->setValue("Closed");
     connect(card_, &Card::clicked, this, [this] {
         if (open_) {
@@ -122,10 +123,10 @@ void Row::setAnswer(const Answer& answer, bool open) {
     motion_->stop();
     dropBelow();
     answer_ = answer;
-    name_->setText(answer.name);
+    name_->setText(shownName(answer.name));
     line_->setText(secondLine(answer));
     label_->setAnswer(answer);
-    card_->setAccessibleName(QStringList{answer.name, secondLine(answer), answer.label}.join(", "));
+    card_->setAccessibleName(QStringList{shownName(answer.name), secondLine(answer), answer.label}.join(", "));
     open_ = open;
     card_->setValue(open ? "Open" : "Closed");
     chevron_->setTurn(open ? M_PI : 0);
@@ -145,7 +146,7 @@ std::optional<QString> Row::folder() const {
     if (!severalFolders_) {
         return std::nullopt;
     }
-    return "In " + QDir::toNativeSeparators(folderOf(answer_.file));
+    return "In " + shownName(QDir::toNativeSeparators(folderOf(answer_.file)));
 }
 
 QString Row::tip() const {

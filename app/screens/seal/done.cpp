@@ -7,6 +7,7 @@
 #include "kit/panel.h"
 #include "kit/pill.h"
 #include "kit/platform_words.h"
+#include "kit/shown_name.h"
 #include "kit/text.h"
 #include "kit/trouble2.h"
 #include "model.h"
@@ -40,7 +41,7 @@ public:
     void setRecord(const Sealed& sealed) {
         static const Look error = Words({}, TypeScale::body, Palette::bad()).look();
         static const Look note = Words({}, TypeScale::note, Palette::ink2()).look();
-        name_->setText(sealed.outName.value_or(sealed.name));
+        name_->setText(shownName(sealed.outName.value_or(sealed.name)));
         below_->setLook(sealed.error ? error : note);
         below_->setText(sealed.error.value_or(sealed.note.value_or(QStringLiteral("Saved beside the original."))));
     }

@@ -6,6 +6,7 @@
 #include "kit/pad.h"
 #include "kit/panel.h"
 #include "kit/pill.h"
+#include "kit/shown_name.h"
 #include "model.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ QString title(qsizetype count) {
 }
 
 QString lead(const QStringList& files) {
-    return files.size() == 1 ? nameOf(files.first())
+    return files.size() == 1 ? shownName(nameOf(files.first()))
                              : QStringLiteral("%1 files. Each seal names its own file.").arg(files.size());
 }
 

@@ -10,6 +10,7 @@
 #include "kit/pill.h"
 #include "kit/quiet.h"
 #include "kit/text.h"
+#include "path_bytes.h"
 #include "screen_world.h"
 
 #include <QAccessible>
@@ -245,6 +246,27 @@ TEST(Row, AmongSeveralFoldersTheOpenRowAndTheTooltipNameTheFolder) {
     showAt(row, 576);
     EXPECT_EQ(tipOf(row), row.answer().reason);
     EXPECT_TRUE(openedTexts(row).isEmpty());
+}
+
+TEST(Row, ANameShowsWhatWouldHideInItAndTheButtonsGoToTheVeryFile) {
+    FakeDesktop desktop;
+    Model m(desktop);
+    // A newline, a right-to-left override and a byte that is not UTF-8.
+    const QString file = paths::fromBytes("/h/photo\n\xe2\x80\xae" "gpj.exe\xff");
+    const QString seen = QString::fromUtf8("photo\xe2\x90\x8a\xef\xbf\xbd" "gpj.exe\xef\xbf\xbd");
+    Row row(m, Answer::nothing(file), false);
+    showAt(row, 576);
+    EXPECT_EQ(row.name()->text(), seen);
+    EXPECT_TRUE(row.card()->accessibleName().startsWith(seen + ", "));
+    row.card()->click();
+    ASSERT_TRUE(waitFor([&] { return row.below() != nullptr; }));
+    shown<Quiet>(*row.below()).last()->click();
+    ASSERT_EQ(desktop.shown.size(), 1);
+    EXPECT_EQ(paths::toBytes(desktop.shown[0]), "/h/photo\n\xe2\x80\xae" "gpj.exe\xff");
+
+    One one(m, Answer::nothing(file));
+    showAt(one, 576);
+    EXPECT_TRUE(texts(one).contains(seen));
 }
 
 TEST(Row, AddsTheComparisonsHeadlineOnlyForAFileWithoutASeal) {

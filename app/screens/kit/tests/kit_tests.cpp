@@ -7,6 +7,7 @@
 #include "kit/panel.h"
 #include "kit/pill.h"
 #include "kit/quiet.h"
+#include "kit/shown_name.h"
 #include "kit/tabs.h"
 #include "kit/text.h"
 #include "kit/trouble2.h"
@@ -455,4 +456,25 @@ TEST(Trouble2, ShowsItsWordsInBadOnBadSoft) {
     EXPECT_EQ(trouble->words()->y(), 14);
     EXPECT_EQ(trouble->words()->look().colour, Palette::bad());
     EXPECT_PRED2(nearly, pixel(*trouble, {trouble->width() / 2, 4}), Palette::badSoft());
+}
+
+TEST(ShownName, EveryCharacterThatShowsAsNothingOrTurnsTheTextShowsAsAMark) {
+    const struct {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {"lease.pdf", "lease.pdf"},
+        {QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x93\x84.pdf"), QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x93\x84.pdf")},
+        {"a\nb.pdf", QString::fromUtf8("a\xe2\x90\x8a" "b.pdf")},
+        {"a\tb\rc.pdf", QString::fromUtf8("a\xe2\x90\x89" "b\xe2\x90\x8d" "c.pdf")},
+        {"a\x1b" "b\x7f.pdf", QString::fromUtf8("a\xe2\x90\x9b" "b\xe2\x90\xa1.pdf")},
+        {QString::fromUtf8("photo\xe2\x80\xae" "gpj.exe"), QString::fromUtf8("photo\xef\xbf\xbd" "gpj.exe")},
+        {QString::fromUtf8("a\xe2\x81\xa6" "b\xe2\x80\x8f.pdf"), QString::fromUtf8("a\xef\xbf\xbd" "b\xef\xbf\xbd.pdf")},
+        {QString::fromUtf8("a\xc2\x85.pdf"), QString::fromUtf8("a\xef\xbf\xbd.pdf")},
+        {QStringView(u"a\xdcff\xdcfe.pdf").toString(), QString::fromUtf8("a\xef\xbf\xbd\xef\xbf\xbd.pdf")},
+        {QStringView(u"a\xd800.pdf").toString(), QString::fromUtf8("a\xef\xbf\xbd.pdf")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shownName(c.name), c.shown) << c.name.toStdString();
+    }
 }
