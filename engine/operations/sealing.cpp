@@ -117,8 +117,16 @@ std::string copyName(const std::string& name, int attempt) {
     const std::string mark = attempt == 1 ? ".sealed" : ".sealed " + std::to_string(attempt);
     const std::size_t room = longestName - mark.size() - extension.size();
     if (stem.size() > room) {
+        // Cut before a character that would be split, and only then: bytes that are not UTF-8
+        // are cut where they fall.
         std::size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+        for (std::size_t back = 1; back <= 3 && back <= cut; ++back) {
+            const unsigned char lead = static_cast<unsigned char>(stem[cut - back]);
+            if ((lead & 0xC0) == 0x80) continue;
+            const std::size_t length = lead >= 0xF5 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+            if (length > back) cut -= back;
+            break;
+        }
         stem.resize(cut);
     }
     return stem + mark + extension;

@@ -135,6 +135,24 @@ TEST(CopyNameTest, MarksTheCopyBeforeTheLastExtension) {
     const std::string longName = std::string(300, 'a') + ".pdf";
     EXPECT_LE(sealing::copyName(longName, 999).size(), 255u);
     EXPECT_EQ(sealing::copyName(longName, 1).substr(sealing::copyName(longName, 1).size() - 11), ".sealed.pdf");
+
+    // Names of 255 bytes keep as much of their stem as fits, cut between characters, and bytes
+    // that are not UTF-8 where they fall.
+    const std::string euro = "\xe2\x82\xac";
+    const struct {
+        std::string stem;
+        std::string kept;
+    } longCases[] = {
+        {std::string(251, 'a'), std::string(244, 'a')},
+        {std::string(242, 'a') + euro + "bbbbbb", std::string(242, 'a')},
+        {std::string(241, 'a') + euro + "bbbbbbb", std::string(241, 'a') + euro},
+        {std::string(251, '\x80'), std::string(244, '\x80')},
+        {"a" + std::string(250, '\xbf'), "a" + std::string(243, '\xbf')},
+        {std::string(251, '\xff'), std::string(244, '\xff')},
+    };
+    for (const auto& c : longCases) {
+        EXPECT_EQ(sealing::copyName(c.stem + ".pdf", 1), c.kept + ".sealed.pdf") << c.stem.substr(240);
+    }
 }
 
 TEST(PdfWriterTest, EveryCrossReferencePointsAtItsObject) {
