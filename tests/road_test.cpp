@@ -5,6 +5,7 @@
 #include "it_department.h"
 #include "made_files.h"
 #include "model.h"
+#include "path_bytes.h"
 #include "recording_desktop.h"
 #include "scratch_mac.h"
 #include "waiting.h"
@@ -12,8 +13,13 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,6 +203,67 @@ TEST(Road, EachFileIsSealedOrRefusedAndAFolderIsCheckedFileByFile) {
     ASSERT_TRUE(checked->answers[0].content) << "the original shows the same pages as its sealed copy";
     EXPECT_EQ(fact(checked->answers[0].content->facts, "Same as"), "Garden offer.sealed.pdf");
     EXPECT_EQ(checked->summary, "1 of 3 files is verified");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Road, NamesOfAnyBytesAreSealedAndCheckedAsTheVeryFilesTheyAre) {
+    ScratchMac mac;
+    RecordingDesktop desktop;
+    Model model(desktop);
+    model.practice(true);
+    ASSERT_TRUE(eventually([&] { return !model.starting() && model.example(); }));
+    ASSERT_TRUE(answersOf(model));
+
+    // Bytes that are not UTF-8 of every kind, controls, and names that differ only in them.
+    const QList<QByteArray> names = {
+        "a\xff.txt", "a\xfe.txt", "a\x80.txt", "a\xe2\x82.txt", "\xc0\xaf.txt", "\xed\xa0\x80.txt",
+        "\xed\xb3\xbf.txt", "\xf4\x90\x80\x80.txt", "\xf5\xf8\xfc.txt", "new\nline.txt", "tab\t.txt",
+        "del\x7f.txt", "esc\x1b.txt", std::string(251, '\x80').c_str() + QByteArray(".txt"),
+    };
+    const QByteArray folder = paths::toBytes(mac.home()) + "/odd";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    QStringList originals;
+    for (const QByteArray& name : names) {
+        const QByteArray path = folder + '/' + name;
+        const int made = ::open(path.constData(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(made, 0) << name.toHex().toStdString();
+        ASSERT_EQ(::write(made, name.constData(), name.size()), name.size());
+        ::close(made);
+        originals.append(paths::fromBytes(path));
+    }
+    model.seal(originals, std::nullopt, "R. Example", "Sam");
+    const auto sealed = sealedOf(model);
+    ASSERT_TRUE(sealed && sealed->size() == names.size());
+    QSet<QByteArray> copies;
+    for (qsizetype at = 0; at < names.size(); ++at) {
+        SCOPED_TRACE(names[at].toHex().toStdString());
+        const Sealed& one = (*sealed)[at];
+        EXPECT_TRUE(one.ok) << one.error.value_or("").toStdString();
+        EXPECT_EQ(paths::toBytes(one.file), folder + '/' + names[at]);
+        const QByteArray copy = paths::toBytes(one.out.value_or(""));
+        EXPECT_TRUE(copy.startsWith(folder + '/')) << copy.toHex().toStdString();
+        EXPECT_FALSE(copy.mid(folder.size() + 1).startsWith('.')) << "the copy is not hidden";
+        struct stat made {};
+        EXPECT_EQ(::stat(copy.constData(), &made), 0);
+        copies.insert(copy);
+    }
+    EXPECT_EQ(copies.size(), names.size());
+
+    model.check({paths::fromBytes(folder)}, false);
+    const auto checked = answersOf(model);
+    ASSERT_TRUE(checked);
+    ASSERT_EQ(checked->answers.size(), 2 * names.size());
+    QSet<QByteArray> answered;
+    for (const Answer& answer : checked->answers) {
+        const QByteArray file = paths::toBytes(answer.file);
+        answered.insert(file);
+        EXPECT_EQ(answer.status, copies.contains(file) ? "VERIFIED" : "NO_SEAL") << file.toHex().toStdString();
+    }
+    EXPECT_EQ(answered.size(), 2 * names.size()) << "two names stay two files";
+    EXPECT_TRUE(answered.contains(folder + "/new\nline.txt"));
 }
 
 }  // namespace
