@@ -176,6 +176,11 @@ void Draft::replace(const std::string& name) {
     ::fsync(folderFd_.get());
 }
 
+std::string openedPath(int fd, const std::string& path) {
+    if (!procWorks()) return path;
+    return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+}
+
 void ReadBuffer::Free::operator()(char* bytes) const { std::free(bytes); }
 
 void ReadBuffer::reserve(std::size_t size) {

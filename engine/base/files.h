@@ -81,6 +81,10 @@ private:
     std::size_t size_ = 0;
 };
 
+// A path by which a process of this user reads the very file open as `fd`, whatever `path`
+// names meanwhile; `path` itself where /proc is not there.
+std::string openedPath(int fd, const std::string& path);
+
 // Reads a file that anyone who may write in `base` could have placed there, at `relative` below
 // it: no link below `base` is followed, anything but a regular file (a FIFO, a device, a socket)
 // is refused at once without waiting on it, and a file larger than `cap` bytes is refused. Nothing

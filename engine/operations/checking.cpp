@@ -147,7 +147,7 @@ json noSeal(const std::string& path, const Opened& file) {
     if (registry::empty()) return found;
     const description::Kind kind = description::kindOf(readHead(file));
     if (kind == description::Kind::other) return found;
-    description::Shown shown = description::read(kind, path, file.size);
+    description::Shown shown = description::read(kind, files::openedPath(file.fd, path), file.size);
     if (shown.outcome != description::Shown::Outcome::read) return found;
     if (auto entry = registry::find(shown.description)) found["content"] = comparison::same(*entry, shown.description);
     return found;
@@ -208,7 +208,7 @@ json contentOfChange(const std::string& path, const Opened& file, const Said& sa
         return comparison::undescribed();
     }
     const description::Kind sealed = kindSealed(said);
-    description::Shown shown = description::read(sealed, path, file.size);
+    description::Shown shown = description::read(sealed, files::openedPath(file.fd, path), file.size);
     if (shown.outcome != description::Shown::Outcome::read) return comparison::unread(shown, sealed);
     return comparison::changed(said.content, shown.description);
 }
@@ -283,7 +283,7 @@ json sealedAnswer(const std::string& path, const Opened& file, const sealblock::
     // for part of the file; such a file is verified only when, read whole, it shows what was sealed.
     std::optional<description::Shown> readWhole;
     if (confirmed && intact && found.version == 1 && !said->content.is_null()) {
-        readWhole = description::read(kindSealed(*said), path, file.size);
+        readWhole = description::read(kindSealed(*said), files::openedPath(file.fd, path), file.size);
     }
 
     json result;
@@ -424,8 +424,14 @@ Trust::Judgement Trust::judge(const Approval& approval, const crypto::PublicKey&
 json one(const std::string& path, const Trust& trust) {
     files::Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd) return unreadable(path, errno);
+    return opened(path, fd.get(), trust);
+}
+
+json unopened(const std::string& path, int error) { return unreadable(path, error); }
+
+json opened(const std::string& path, int fd, const Trust& trust) {
     struct stat seen {};
-    if (::fstat(fd.get(), &seen) != 0) return unreadable(path, errno);
+    if (::fstat(fd, &seen) != 0) return unreadable(path, errno);
     if (S_ISDIR(seen.st_mode)) {
         return answer(path, "NOT_A_FILE", "Not a file", "It is a folder that could not be looked into, so nothing in it "
                                                         "was checked.");
@@ -436,9 +442,9 @@ json one(const std::string& path, const Trust& trust) {
     const std::uint64_t size = static_cast<std::uint64_t>(seen.st_size);
     if (size == 0) return answer(path, "NO_SEAL", "No seal", "It is empty, and carries no seal.");
     try {
-        Opened file{fd.get(), size, std::nullopt};
-        if (size <= readWholeUpTo) file.whole = readAllOf(fd.get(), size);
-        const sealblock::Found found = file.whole ? sealblock::locate(*file.whole) : sealblock::locate(fd.get(), size);
+        Opened file{fd, size, std::nullopt};
+        if (size <= readWholeUpTo) file.whole = readAllOf(fd, size);
+        const sealblock::Found found = file.whole ? sealblock::locate(*file.whole) : sealblock::locate(fd, size);
         switch (found.kind) {
             case sealblock::Found::Kind::none:
                 return noSeal(path, file);

@@ -57,6 +57,10 @@ private:
 
 // The Answer record for one file.
 nlohmann::json one(const std::string& path, const Trust& trust);
+// The same for a file already open as `fd`, read through it alone.
+nlohmann::json opened(const std::string& path, int fd, const Trust& trust);
+// The Answer record of a file that could not be opened for the reason `error`.
+nlohmann::json unopened(const std::string& path, int error);
 
 // The summary sentence of the done line.
 std::string summary(std::size_t verified, std::size_t all);

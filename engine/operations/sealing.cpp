@@ -134,15 +134,21 @@ std::string copyName(const std::string& name, int attempt) {
 
 json file(const std::string& path, const Words& words, const Sealer& sealer) {
     files::Fd original(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!original) return failed(path, readProblem(errno));
+    if (!original) return unopened(path, errno);
+    return opened(path, original.get(), words, sealer);
+}
+
+json unopened(const std::string& path, int error) { return failed(path, readProblem(error)); }
+
+json opened(const std::string& path, int fd, const Words& words, const Sealer& sealer) {
     struct stat seen {};
-    if (::fstat(original.get(), &seen) != 0) return failed(path, readProblem(errno));
+    if (::fstat(fd, &seen) != 0) return failed(path, readProblem(errno));
     if (S_ISDIR(seen.st_mode)) return failed(path, "This is a folder. Seal the files in it one by one.");
     if (!S_ISREG(seen.st_mode)) return failed(path, "This is not an ordinary file, so it was not sealed.");
-    ::fcntl(original.get(), F_SETFL, ::fcntl(original.get(), F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     try {
-        if (sealblock::locate(original.get(), static_cast<std::uint64_t>(seen.st_size)).kind !=
+        if (sealblock::locate(fd, static_cast<std::uint64_t>(seen.st_size)).kind !=
             sealblock::Found::Kind::none) {
             return failed(path, "This file already carries a seal. Send it as it is, or seal the original instead.");
         }
@@ -165,7 +171,7 @@ json file(const std::string& path, const Words& words, const Sealer& sealer) {
     files::ReadBuffer buffer;
     buffer.reserve(chunk);
     for (;;) {
-        ssize_t n = ::read(original.get(), buffer.data(), buffer.size());
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return failed(path, readProblem(errno));
         if (n == 0) break;

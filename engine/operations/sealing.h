@@ -33,6 +33,11 @@ std::string block(const Original& original, const Words& words, const Sealer& se
 // Seals one file as the window asked: a sealed copy beside it, never in place of another file.
 // Gives the Sealed record, with an error sentence when it could not be sealed.
 nlohmann::json file(const std::string& path, const Words& words, const Sealer& sealer);
+// The same for a file already open as `fd`, read through it alone: what `path` names now is
+// never opened, so a link put in the file's place meanwhile is not followed.
+nlohmann::json opened(const std::string& path, int fd, const Words& words, const Sealer& sealer);
+// The Sealed record of a file that could not be opened for the reason `error`.
+nlohmann::json unopened(const std::string& path, int error);
 
 // The name of a sealed copy: lease.pdf gives lease.sealed.pdf, then "lease.sealed 2.pdf" and so
 // on when that is taken (attempt 1, 2, ...).

@@ -4,7 +4,9 @@
 #include "harness.h"
 
 #include "base/filelock.h"
+#include "base/files.h"
 #include "fronts/watch/telling.h"
+#include "operations/sealing.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -294,4 +297,58 @@ TEST(Watch, BurstsAreToldAsOneSummary) {
     told = notices({outcome(Place::seal, "a\nb.txt", true, "Sealed", "Saved beside the original as a\nb.sealed.txt.")});
     EXPECT_EQ(told[0].title, "Sealed: a\\x0ab.txt");
     EXPECT_EQ(told[0].body, "Saved beside the original as a\\x0ab.sealed.txt.");
+}
+
+TEST(Watch, ALinkPutInAFilesPlaceWhileItIsSealedIsNeverFollowed) {
+    Company company;
+    Desktop desktop;
+    desktop.join(company, {});
+    const std::string outside = desktop.mac().write("outside/secret.txt", "Not for sealing\n");
+    WatchProcess watcher(desktop.mac());
+    // Large enough that the watcher holds it open for a while before it seals it.
+    const std::string original(48 << 20, 'x');
+    const std::string path = desktop.arrive(desktop.sealFolder(), "big.txt", original);
+    const std::string fds = "/proc/" + std::to_string(watcher.pid()) + "/fd";
+    waitUntil([&] {
+        std::error_code ignored;
+        for (const auto& fd : fs::directory_iterator(fds, ignored)) {
+            if (fs::read_symlink(fd.path(), ignored) == path) return true;
+        }
+        return false;
+    }, "the watcher to open the file");
+    fs::create_symlink(outside, desktop.mac().path("staging/link"));
+    fs::rename(desktop.mac().path("staging/link"), path);
+
+    waitUntil([&] { return !desktop.log().empty(); }, "the log");
+    EXPECT_EQ(desktop.log()[0].value("label", ""), "Sealed");
+    EXPECT_GT(fs::file_size(desktop.sealFolder() + "/big.sealed.txt"), original.size());
+    for (const auto& entry : fs::directory_iterator(desktop.sealFolder())) {
+        if (!entry.is_symlink() && entry.is_regular_file()) {
+            EXPECT_EQ(desktop.mac().read(entry.path()).find("Not for sealing"), std::string::npos) << entry.path();
+        }
+    }
+}
+
+TEST(Watch, ADownloadIsCheckedOnceUnderItsOwnNameNotWhileItIsOnItsWay) {
+    Company company;
+    Desktop desktop;
+    desktop.join(company, {"--downloads"});
+    const std::string downloads = desktop.mac().home() + "/Downloads";
+    fs::create_directories(downloads);
+    NotificationServer server(desktop.bus().address());
+    const std::string original = desktop.mac().write("staging/report.txt", "Sales rose by 4 per cent.\n");
+    ASSERT_TRUE(desktop.mac().sealOne(original).value("ok", false));
+    const std::string sealed = desktop.mac().read(desktop.mac().path("staging/report.sealed.txt"));
+    WatchProcess watcher(desktop.mac());
+    for (const std::string partial : {"report.sealed.txt.part", "report.sealed.txt.crdownload"}) {
+        desktop.arrive(downloads, partial, sealed);
+    }
+    // Told after anything that arrived before it.
+    desktop.arrive(desktop.checkFolder(), "first.sealed.txt", sealed);
+    auto notices = server.waitFor(1);
+    EXPECT_EQ(notices[0].title, "Verified: first.sealed.txt");
+    fs::rename(downloads + "/report.sealed.txt.part", downloads + "/report.sealed.txt");
+    notices = server.waitFor(2);
+    EXPECT_EQ(notices[1].title, "Verified: report.sealed.txt");
+    EXPECT_EQ(desktop.log().size(), 2u);
 }

@@ -20,10 +20,14 @@ using nlohmann::json;
 constexpr std::chrono::seconds fresh(10);
 
 // An ordinary file itself, never what a link points to: nothing for anything else. The
-// descriptor is not open when the file cannot be read; what it is was still learnt.
-std::optional<files::Fd> openPlain(const std::string& path, struct stat& seen) {
+// descriptor is not open when the file cannot be read, and `error` says why; what it is was
+// still learnt.
+std::optional<files::Fd> openPlain(const std::string& path, struct stat& seen, int& error) {
     if (::lstat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode)) return std::nullopt;
     files::Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    error = fd ? 0 : errno;
+    // Made a link since it was looked at: the link is left alone like any other.
+    if (error == ELOOP) return std::nullopt;
     struct stat opened {};
     if (fd && (::fstat(fd.get(), &opened) != 0 || opened.st_ino != seen.st_ino || opened.st_dev != seen.st_dev)) {
         return std::nullopt;
@@ -68,6 +72,17 @@ std::optional<json> sealIn(int fd, const struct stat& seen, bool& carries) {
     return body;
 }
 
+// A download still on its way, under the name browsers give it until it is whole; it arrives
+// again under its own name then.
+bool partialDownload(const std::string& name) {
+    for (const std::string_view partial : {".part", ".crdownload", ".partial", ".download"}) {
+        if (name.size() > partial.size() && name.compare(name.size() - partial.size(), partial.size(), partial) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // "Lease for Flat 2" from "Lease for Flat 2.pdf".
 std::string whatFrom(const std::string& name) {
     const std::size_t dot = name.find_last_of('.');
@@ -108,7 +123,8 @@ std::shared_ptr<const checking::Trust> Handler::trust() {
 
 bool Handler::learn(const std::string& path) {
     struct stat seen {};
-    auto fd = openPlain(path, seen);
+    int error = 0;
+    auto fd = openPlain(path, seen, error);
     if (!fd || !*fd) return true;
     try {
         bool carries = false;
@@ -141,7 +157,8 @@ bool Handler::copied(const std::string& path, const std::string& digest) {
 
 std::optional<Outcome> Handler::seal(const std::string& path) {
     struct stat seen {};
-    auto fd = openPlain(path, seen);
+    int error = 0;
+    auto fd = openPlain(path, seen, error);
     if (!fd || beingWritten(*fd)) return std::nullopt;
     Outcome outcome;
     outcome.place = Place::seal;
@@ -158,7 +175,6 @@ std::optional<Outcome> Handler::seal(const std::string& path) {
     }
     const std::string print = Seen::fingerprint(seen);
     if (seen_.matches(path, print)) return std::nullopt;
-    fd.reset();
 
     const Sealing now = sealing();
     if (!now.sealer) {
@@ -173,7 +189,9 @@ std::optional<Outcome> Handler::seal(const std::string& path) {
     if (words.madeBy.empty()) words.madeBy = now.sealer->department;
     words.madeFor = now.madeFor;
     words.what = whatFrom(outcome.name);
-    json sealed = sealing::file(path, words, *now.sealer);
+    // Read through what was opened and looked at: a link put in its place since is never followed.
+    json sealed = *fd ? sealing::opened(path, fd->get(), words, *now.sealer) : sealing::unopened(path, error);
+    fd.reset();
     outcome.fingerprint = print;
     if (!sealed.value("ok", false)) {
         outcome.reason = sealed.value("error", "It could not be sealed.");
@@ -191,7 +209,8 @@ std::optional<Outcome> Handler::seal(const std::string& path) {
 
 std::optional<Outcome> Handler::check(const Arrival& arrival) {
     struct stat seen {};
-    auto fd = openPlain(arrival.path, seen);
+    int error = 0;
+    auto fd = openPlain(arrival.path, seen, error);
     if (!fd || beingWritten(*fd)) return std::nullopt;
     const std::string print = Seen::fingerprint(seen);
     if (seen_.matches(arrival.path, print)) return std::nullopt;
@@ -204,10 +223,9 @@ std::optional<Outcome> Handler::check(const Arrival& arrival) {
         }
         if (!carries) return std::nullopt;
     }
-    fd.reset();
     json answer;
     try {
-        answer = checking::one(arrival.path, *trust());
+        answer = *fd ? checking::opened(arrival.path, fd->get(), *trust()) : checking::unopened(arrival.path, error);
     } catch (const std::exception&) {
         answer = {{"name", files::nameOf(arrival.path)},
                   {"ok", false},
@@ -227,7 +245,8 @@ std::optional<Outcome> Handler::check(const Arrival& arrival) {
 }
 
 std::optional<Outcome> Handler::handle(const Arrival& arrival) {
-    if (files::nameOf(arrival.path).rfind('.', 0) == 0) return std::nullopt;
+    const std::string name = files::nameOf(arrival.path);
+    if (name.rfind('.', 0) == 0 || partialDownload(name)) return std::nullopt;
     try {
         return arrival.place == Place::seal ? seal(arrival.path) : check(arrival);
     } catch (const std::exception&) {
