@@ -299,6 +299,48 @@ TEST(Watch, BurstsAreToldAsOneSummary) {
     EXPECT_EQ(told[0].body, "Saved beside the original as a\\x0ab.sealed.txt.");
 }
 
+TEST(Watch, NamesOfAnyBytesAreSealedOnceToldAsTheyAreAndOpenedWithNoShellBetween) {
+    Company company;
+    Desktop desktop;
+    desktop.join(company, {});
+    NotificationServer server(desktop.bus().address());
+    const std::vector<std::string> names = {"caf\xe9.txt", "-rf.txt",
+                                            "a; touch pwned $(touch pwned2) `touch pwned3` 'q\".txt"};
+    for (const std::string& name : names) desktop.arrive(desktop.sealFolder(), name, "About " + name + "\n");
+    const std::string original = desktop.mac().write("staging/r\xe9sum\xe9.txt", "My life so far.\n");
+    ASSERT_TRUE(desktop.mac().sealOne(original).value("ok", false));
+    fs::rename(desktop.mac().path("staging/r\xe9sum\xe9.sealed.txt"), desktop.checkFolder() + "/r\xe9sum\xe9.sealed.txt");
+    {
+        WatchProcess watcher(desktop.mac());
+        const auto notices = server.waitFor(2);
+        EXPECT_EQ(notices[0].title, "3 files sealed");
+        EXPECT_EQ(notices[1].title, "Verified: r\\xe9sum\\xe9.sealed.txt");
+        server.invoke(notices[0].id, "open");
+        waitUntil([&] { return !desktop.opened().empty(); }, "Tolvane to be opened");
+        std::set<std::string> opened, copies;
+        std::istringstream lines(desktop.opened());
+        for (std::string line; std::getline(lines, line);) opened.insert(line);
+        for (const std::string& name : names) copies.insert(desktop.sealFolder() + "/" + sealing::copyName(name, 1));
+        EXPECT_EQ(opened, copies);
+    }
+    for (const char* made : {"pwned", "pwned2", "pwned3"}) {
+        EXPECT_FALSE(fs::exists(desktop.mac().home() + "/" + made) || fs::exists(std::string("/") + made)) << made;
+    }
+
+    // Started again, it neither seals nor tells any of them again.
+    WatchProcess again(desktop.mac());
+    desktop.arrive(desktop.sealFolder(), "after.txt", "After\n");
+    const auto notices = server.waitFor(3);
+    EXPECT_EQ(notices[2].title, "Sealed: after.txt");
+    std::set<std::string> expected = {"after.txt", "after.sealed.txt"};
+    for (const std::string& name : names) {
+        expected.insert(name);
+        expected.insert(sealing::copyName(name, 1));
+    }
+    EXPECT_EQ(namesIn(desktop.sealFolder()), expected);
+    EXPECT_EQ(server.notices().size(), 3u);
+}
+
 TEST(Watch, ALinkPutInAFilesPlaceWhileItIsSealedIsNeverFollowed) {
     Company company;
     Desktop desktop;

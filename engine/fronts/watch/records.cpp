@@ -1,24 +1,61 @@
 #include "fronts/watch/records.h"
 
 #include "base/files.h"
+#include "base/output.h"
 
+#include <glib.h>
 #include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <optional>
 
 namespace {
 
 // Far more than the record of every file the folders hold; a larger one is not ours.
 constexpr std::size_t mostSeenBytes = 64 << 20;
 
+// A name as a seal holds it: the seal's text is UTF-8, so a byte of the name that is not has
+// been replaced there, and the name is known by that same form here.
+std::string asSealed(const std::string& name) {
+    if (g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) return name;
+    return nlohmann::json::parse(output::text(name)).get<std::string>();
+}
+
+// The record is JSON, whose texts are UTF-8; a path that is not is kept as "%" and each of its
+// bytes in hex, so that it is read back as the very same path. A path always starts with "/".
+std::string recorded(const std::string& path) {
+    if (g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr)) return path;
+    std::string kept = "%";
+    for (const char c : path) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
+        kept += pair;
+    }
+    return kept;
+}
+
+std::optional<std::string> fromRecord(const std::string& kept) {
+    if (kept.empty() || kept[0] != '%') return kept;
+    if (kept.size() % 2 != 1) return std::nullopt;
+    std::string path;
+    for (std::size_t at = 1; at < kept.size(); at += 2) {
+        const int high = g_ascii_xdigit_value(kept[at]), low = g_ascii_xdigit_value(kept[at + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        path += static_cast<char>(high * 16 + low);
+    }
+    return path;
+}
+
 }  // namespace
 
 void SealedIndex::add(const std::string& name, const std::string& digest) {
     std::lock_guard lock(mutex_);
-    keys_.insert(name + '\n' + digest);
+    keys_.insert(asSealed(name) + '\n' + digest);
 }
 
 bool SealedIndex::has(const std::string& name, const std::string& digest) const {
     std::lock_guard lock(mutex_);
-    return keys_.count(name + '\n' + digest) > 0;
+    return keys_.count(asSealed(name) + '\n' + digest) > 0;
 }
 
 std::string Seen::fingerprint(const struct stat& file) {
@@ -39,7 +76,8 @@ void Seen::load(const std::string& path) {
     if (!value.is_object()) return;
     std::lock_guard lock(mutex_);
     for (const auto& [file, print] : value.items()) {
-        if (print.is_string()) files_[file] = print.get<std::string>();
+        auto path = fromRecord(file);
+        if (path && print.is_string()) files_[*path] = print.get<std::string>();
     }
 }
 
@@ -72,7 +110,7 @@ void Seen::save(const std::string& path) {
     {
         std::lock_guard lock(mutex_);
         if (!changed_) return;
-        for (const auto& [file, print] : files_) value[file] = print;
+        for (const auto& [file, print] : files_) value[recorded(file)] = print;
         changed_ = false;
     }
     try {

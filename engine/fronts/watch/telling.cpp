@@ -5,6 +5,8 @@
 #include "base/words.h"
 #include "formats/certificate.h"
 
+#include <glib.h>
+
 #include <cstdio>
 
 namespace {
@@ -72,15 +74,29 @@ std::vector<Notice> notices(const std::vector<Outcome>& outcomes) {
 
 std::string visible(std::string_view text) {
     std::string shown;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+    const auto escaped = [&](unsigned char byte) {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02x", byte);
+        shown += code;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
         if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
-        } else {
-            shown += c;
+            escaped(byte);
+            ++at;
+            continue;
         }
+        // A byte that starts no well-formed character is shown as itself too: the notification
+        // service takes only UTF-8, and would drop the whole notice for one such byte.
+        const gunichar character = g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+        if (character == static_cast<gunichar>(-1) || character == static_cast<gunichar>(-2)) {
+            escaped(byte);
+            ++at;
+            continue;
+        }
+        const std::size_t length = static_cast<std::size_t>(g_utf8_next_char(text.data() + at) - (text.data() + at));
+        shown.append(text.substr(at, length));
+        at += length;
     }
     return shown;
 }
