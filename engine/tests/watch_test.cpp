@@ -394,3 +394,29 @@ TEST(Watch, ADownloadIsCheckedOnceUnderItsOwnNameNotWhileItIsOnItsWay) {
     EXPECT_EQ(notices[1].title, "Verified: report.sealed.txt");
     EXPECT_EQ(desktop.log().size(), 2u);
 }
+
+TEST(Watch, LeavingDuringABurstTellsEverySealedCopyThatWasMade) {
+    Company company;
+    Desktop desktop;
+    const std::string key = desktop.join(company, {});
+    NotificationServer server(desktop.bus().address());
+    WatchProcess watcher(desktop.mac());
+    watcher.signal(SIGSTOP);
+    for (int i = 0; i < 300; ++i) desktop.arrive(desktop.sealFolder(), "form " + std::to_string(i) + ".txt",
+                                                 "Form " + std::to_string(i) + "\n");
+    watcher.signal(SIGCONT);
+    waitUntil([&] { return sealedCopiesIn(desktop.sealFolder()) >= 30; }, "thirty sealed copies");
+    ASSERT_EQ(company.withdraw(key).status, 0);
+    EXPECT_EQ(desktop.mac().state().value("mode", ""), "check");
+    EXPECT_EQ(watcher.wait(), 0);
+
+    std::set<std::string> sealed, told;
+    for (const std::string& name : namesIn(desktop.sealFolder())) {
+        if (name.find(".sealed") != std::string::npos) sealed.insert(name.substr(0, name.find(".sealed")) + ".txt");
+    }
+    for (const json& line : desktop.log()) {
+        if (line.value("label", "") == "Sealed") told.insert(files::nameOf(line.value("file", "")));
+    }
+    EXPECT_EQ(told, sealed);
+    server.waitFor(1);
+}

@@ -101,6 +101,10 @@ void Notifier::tell(const Notice& notice) {
                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, shown, new Pending{this, notice.open});
 }
 
+void Notifier::send() {
+    if (bus_ != nullptr && !g_dbus_connection_is_closed(bus_)) g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
+}
+
 void Notifier::shown(GObject* bus, GAsyncResult* result, gpointer pending) {
     std::unique_ptr<Pending> told(static_cast<Pending*>(pending));
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);

@@ -23,6 +23,8 @@ public:
     ~Notifier();
 
     void tell(const Notice& notice);
+    // Hands what was told to the bus before the watcher ends.
+    void send();
 
 private:
     static void appeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer self);

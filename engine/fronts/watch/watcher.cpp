@@ -8,6 +8,7 @@
 #include <glib-unix.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <dirent.h>
 #include <sys/inotify.h>
@@ -87,6 +88,9 @@ Watcher::Watcher(FileLock lock)
     seen_.load(places::watchSeen());
     g_unix_fd_add(inotify_.fd(), G_IO_IN, onNotice, this);
     g_timeout_add_seconds(lookEvery, onLook, this);
+    // Asked to stop (the engine does when this computer leaves, the session does at sign-out):
+    // what is being sealed now is finished and told first.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, onStop, this);
     // Leaving or joining again rewrites the setup; the watcher looks again at once.
     stateWatch_ = inotify_.path(places::engine(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
                                                       IN_ONLYDIR);
@@ -102,7 +106,15 @@ void Watcher::run() {
 }
 
 void Watcher::end() {
+    if (ended_) return;
     ended_ = true;
+    // What is being handled now is told, so that no sealed copy goes untold; what still waits is
+    // found again by the next start.
+    for (auto& result : worklist_.finish()) {
+        if (result) pending_.push_back(std::move(*result));
+    }
+    tell();
+    notifier_.send();
     g_main_loop_quit(loop_);
 }
 
@@ -236,6 +248,11 @@ void Watcher::flush() {
     flushTimer_ = 0;
     if (pending_.empty()) return;
     if (!worklist_.idle() && std::chrono::steady_clock::now() - firstPending_ < longest) return;
+    tell();
+}
+
+void Watcher::tell() {
+    if (pending_.empty()) return;
     std::vector<Outcome> told = std::move(pending_);
     pending_.clear();
     bool refused = false;
@@ -247,7 +264,7 @@ void Watcher::flush() {
     keepInLog(places::watchLog(), told);
     for (const Notice& notice : notices(told)) notifier_.tell(notice);
     // A seal refused for want of a key may mean the approval was withdrawn.
-    if (refused) look();
+    if (refused && !ended_) look();
 }
 
 gboolean Watcher::onNotice(gint, GIOCondition, gpointer self) {
@@ -263,6 +280,11 @@ gboolean Watcher::onResults(gpointer self) {
 gboolean Watcher::onFlush(gpointer self) {
     static_cast<Watcher*>(self)->flush();
     return G_SOURCE_REMOVE;
+}
+
+gboolean Watcher::onStop(gpointer self) {
+    static_cast<Watcher*>(self)->end();
+    return G_SOURCE_CONTINUE;
 }
 
 gboolean Watcher::onLook(gpointer self) {

@@ -43,12 +43,15 @@ private:
     void noticed();
     void collect();
     void flush();
+    // Tells and keeps the outcomes that wait, whatever else is still being handled.
+    void tell();
     void end();
 
     static gboolean onNotice(gint, GIOCondition, gpointer self);
     static gboolean onResults(gpointer self);
     static gboolean onFlush(gpointer self);
     static gboolean onLook(gpointer self);
+    static gboolean onStop(gpointer self);
 
     FileLock lock_;
     GMainLoop* loop_;

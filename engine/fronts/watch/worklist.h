@@ -28,13 +28,25 @@ public:
     }
     Worklist(const Worklist&) = delete;
     Worklist& operator=(const Worklist&) = delete;
-    ~Worklist() {
+    ~Worklist() { finish(); }
+
+    // Drops what waits, lets what is being handled end, and gives every result not yet taken,
+    // in order of arrival. Nothing is handled after it.
+    std::vector<Result> finish() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         changed_.notify_all();
-        for (auto& thread : threads_) thread.join();
+        for (auto& thread : threads_) {
+            if (thread.joinable()) thread.join();
+        }
+        std::lock_guard lock(mutex_);
+        std::vector<Result> results;
+        for (auto& [number, result] : done_) results.push_back(std::move(result));
+        done_.clear();
+        todo_.clear();
+        return results;
     }
 
     // `key` names the file, so that two arrivals of it are known as one.
