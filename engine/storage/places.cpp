@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace places {
@@ -32,6 +33,17 @@ std::string made(const std::string& path) {
     } catch (const std::exception&) {
         throw Refusal("Tolvane cannot keep its settings on this computer, because the folder " + path +
                       " cannot be made.");
+    }
+    return path;
+}
+
+// The folder is this user's alone: not a link, not another's, not open to others' writing, so
+// that nobody else can hold the lock in it or put one of their own there.
+std::string ours(const std::string& path) {
+    struct stat seen {};
+    if (::lstat(path.c_str(), &seen) != 0 || !S_ISDIR(seen.st_mode) || seen.st_uid != ::getuid() ||
+        (seen.st_mode & 022) != 0) {
+        throw Refusal("The folder " + path + " is not yours alone, so Tolvane does not use it.");
     }
     return path;
 }
@@ -66,7 +78,7 @@ std::string runtime() { return absolute("XDG_RUNTIME_DIR"); }
 std::string watchLock() {
     const std::string session = runtime();
     if (session.empty()) return files::join(engine(), "watch.lock");
-    return files::join(made(files::join(session, "tolvane")), "watch.lock");
+    return files::join(ours(made(files::join(session, "tolvane"))), "watch.lock");
 }
 std::string watchLog() { return files::join(engine(), "watch.log"); }
 std::string watchSeen() { return files::join(engine(), "watch-seen.json"); }

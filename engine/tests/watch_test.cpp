@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -419,4 +420,33 @@ TEST(Watch, LeavingDuringABurstTellsEverySealedCopyThatWasMade) {
     }
     EXPECT_EQ(told, sealed);
     server.waitFor(1);
+}
+
+TEST(Watch, ARuntimeFolderThatIsNotTheUsersAloneIsNotUsed) {
+    Company company;
+    Desktop desktop;
+    desktop.join(company, {});
+    const std::string folder = desktop.mac().root() + "/run/tolvane";
+    const std::string elsewhere = desktop.mac().path("elsewhere");
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"a link to another folder", [&] { fs::create_directory_symlink(elsewhere, folder); }},
+        {"another user's", [&] {
+             fs::create_directory(folder);
+             ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+         }},
+        {"open to others' writing", [&] {
+             fs::create_directory(folder);
+             fs::permissions(folder, fs::perms::all);
+         }},
+    };
+    for (const auto& [what, make] : cases) {
+        fs::remove_all(folder);
+        fs::remove_all(elsewhere);
+        fs::create_directory(elsewhere);
+        make();
+        WatchProcess watcher(desktop.mac());
+        EXPECT_EQ(watcher.wait(), 1) << what;
+        EXPECT_FALSE(fs::exists(folder + "/watch.lock")) << what;
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << what;
+    }
 }
