@@ -76,6 +76,7 @@ struct Opened {
     int fd = -1;
     std::uint64_t size = 0;
     std::optional<std::string_view> whole;
+    std::string reading;  // the path the reader is given
 };
 
 constexpr std::uint64_t readWholeUpTo = 2 * chunk;
@@ -147,7 +148,7 @@ json noSeal(const std::string& path, const Opened& file) {
     if (registry::empty()) return found;
     const description::Kind kind = description::kindOf(readHead(file));
     if (kind == description::Kind::other) return found;
-    description::Shown shown = description::read(kind, files::openedPath(file.fd, path), file.size);
+    description::Shown shown = description::read(kind, file.reading, file.size);
     if (shown.outcome != description::Shown::Outcome::read) return found;
     if (auto entry = registry::find(shown.description)) found["content"] = comparison::same(*entry, shown.description);
     return found;
@@ -201,14 +202,14 @@ json damagedSeal(const std::string& path, const sealblock::Found& found) {
 }
 
 // What the file shows now, read whole as a viewer reads it, against what was sealed.
-json contentOfChange(const std::string& path, const Opened& file, const Said& said) {
+json contentOfChange(const Opened& file, const Said& said) {
     const description::Kind now = description::kindOf(readHead(file));
     if (said.content.is_null()) {
         if (now == description::Kind::other) return nullptr;
         return comparison::undescribed();
     }
     const description::Kind sealed = kindSealed(said);
-    description::Shown shown = description::read(sealed, files::openedPath(file.fd, path), file.size);
+    description::Shown shown = description::read(sealed, file.reading, file.size);
     if (shown.outcome != description::Shown::Outcome::read) return comparison::unread(shown, sealed);
     return comparison::changed(said.content, shown.description);
 }
@@ -283,7 +284,7 @@ json sealedAnswer(const std::string& path, const Opened& file, const sealblock::
     // for part of the file; such a file is verified only when, read whole, it shows what was sealed.
     std::optional<description::Shown> readWhole;
     if (confirmed && intact && found.version == 1 && !said->content.is_null()) {
-        readWhole = description::read(kindSealed(*said), files::openedPath(file.fd, path), file.size);
+        readWhole = description::read(kindSealed(*said), file.reading, file.size);
     }
 
     json result;
@@ -314,7 +315,7 @@ json sealedAnswer(const std::string& path, const Opened& file, const sealblock::
                                     ? "Something was added to its end after "
                                     : "Its last lines were changed after ";
         result = answer(path, "CHANGED", "Changed", how + who + " sealed it, so it is not what they sealed.");
-        json content = contentOfChange(path, file, *said);
+        json content = contentOfChange(file, *said);
         if (!content.is_null()) result["content"] = content;
     } else if (readWhole && readWhole->outcome != description::Shown::Outcome::read) {
         result = answer(path, "UNCONFIRMED", "Not confirmed",
@@ -348,6 +349,41 @@ json sealedAnswer(const std::string& path, const Opened& file, const sealblock::
     result["facts"] = facts;
     result["more"] = more;
     return result;
+}
+
+// The Answer record for the file open as `fd`, which the reader reads at `reading`.
+json answerOf(const std::string& path, int fd, const std::string& reading, const Trust& trust) {
+    struct stat seen {};
+    if (::fstat(fd, &seen) != 0) return unreadable(path, errno);
+    if (S_ISDIR(seen.st_mode)) {
+        return answer(path, "NOT_A_FILE", "Not a file", "It is a folder that could not be looked into, so nothing in it "
+                                                        "was checked.");
+    }
+    if (!S_ISREG(seen.st_mode)) {
+        return answer(path, "NOT_A_FILE", "Not a file", "It is not an ordinary file, so it was not checked.");
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(seen.st_size);
+    if (size == 0) return answer(path, "NO_SEAL", "No seal", "It is empty, and carries no seal.");
+    try {
+        Opened file{fd, size, std::nullopt, reading};
+        if (size <= readWholeUpTo) file.whole = readAllOf(fd, size);
+        const sealblock::Found found = file.whole ? sealblock::locate(*file.whole) : sealblock::locate(fd, size);
+        switch (found.kind) {
+            case sealblock::Found::Kind::none:
+                return noSeal(path, file);
+            case sealblock::Found::Kind::newer:
+                return answer(path, "NEWER_SEAL", "Newer seal",
+                              "It carries a seal from a newer version of Tolvane. Update Tolvane to check it.");
+            case sealblock::Found::Kind::broken:
+                return damagedSeal(path, found);
+            case sealblock::Found::Kind::whole:
+            case sealblock::Found::Kind::added:
+                return sealedAnswer(path, file, found, trust);
+        }
+    } catch (const std::system_error& e) {
+        return unreadable(path, e.code().value());
+    }
+    return unreadable(path, EIO);
 }
 
 }  // namespace
@@ -424,44 +460,14 @@ Trust::Judgement Trust::judge(const Approval& approval, const crypto::PublicKey&
 json one(const std::string& path, const Trust& trust) {
     files::Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd) return unreadable(path, errno);
-    return opened(path, fd.get(), trust);
+    return answerOf(path, fd.get(), path, trust);
+}
+
+json opened(const std::string& path, int fd, const Trust& trust) {
+    return answerOf(path, fd, files::openedPath(fd, path), trust);
 }
 
 json unopened(const std::string& path, int error) { return unreadable(path, error); }
-
-json opened(const std::string& path, int fd, const Trust& trust) {
-    struct stat seen {};
-    if (::fstat(fd, &seen) != 0) return unreadable(path, errno);
-    if (S_ISDIR(seen.st_mode)) {
-        return answer(path, "NOT_A_FILE", "Not a file", "It is a folder that could not be looked into, so nothing in it "
-                                                        "was checked.");
-    }
-    if (!S_ISREG(seen.st_mode)) {
-        return answer(path, "NOT_A_FILE", "Not a file", "It is not an ordinary file, so it was not checked.");
-    }
-    const std::uint64_t size = static_cast<std::uint64_t>(seen.st_size);
-    if (size == 0) return answer(path, "NO_SEAL", "No seal", "It is empty, and carries no seal.");
-    try {
-        Opened file{fd, size, std::nullopt};
-        if (size <= readWholeUpTo) file.whole = readAllOf(fd, size);
-        const sealblock::Found found = file.whole ? sealblock::locate(*file.whole) : sealblock::locate(fd, size);
-        switch (found.kind) {
-            case sealblock::Found::Kind::none:
-                return noSeal(path, file);
-            case sealblock::Found::Kind::newer:
-                return answer(path, "NEWER_SEAL", "Newer seal",
-                              "It carries a seal from a newer version of Tolvane. Update Tolvane to check it.");
-            case sealblock::Found::Kind::broken:
-                return damagedSeal(path, found);
-            case sealblock::Found::Kind::whole:
-            case sealblock::Found::Kind::added:
-                return sealedAnswer(path, file, found, trust);
-        }
-    } catch (const std::system_error& e) {
-        return unreadable(path, e.code().value());
-    }
-    return unreadable(path, EIO);
-}
 
 std::string summary(std::size_t verified, std::size_t all) {
     if (all == 1) return verified == 1 ? "The file is verified" : "The file is not verified";
