@@ -6,8 +6,10 @@
 #include "kit/pill.h"
 #include "kit/text.h"
 #include "page_tests.h"
+#include "path_bytes.h"
 #include "seal/done.h"
 #include "seal/seal_form.h"
+#include "path_bytes.h"
 #include "seal/seal_page.h"
 
 #include <QLineEdit>
@@ -337,6 +339,19 @@ TEST_F(SealTest, DoneWithAFailureShowsEveryFileAndItsError) {
     EXPECT_EQ(desktop.shown, QStringList({"/Users/ana/Desktop/sealed lease.pdf"}));
     button(*page, "Seal another file")->click();
     EXPECT_TRUE(std::holds_alternative<sealing::Ready>(m.sealing()));
+}
+
+TEST_F(SealTest, DoneShowsWhatWouldHideInANameAndShowsTheVeryFile) {
+    open();
+    Sealed odd = record("x", true);
+    odd.file = paths::fromBytes("/h/photo\n\xe2\x80\xae" "gpj.exe\xff");
+    odd.out = paths::fromBytes("/h/photo\n\xe2\x80\xae" "gpj.sealed.exe\xff");
+    odd.outName = paths::fromBytes("photo\n\xe2\x80\xae" "gpj.sealed.exe\xff");
+    m.setSealing(sealing::Done{{odd}});
+    EXPECT_TRUE(shownTexts(*page).contains(QString::fromUtf8("photo\xe2\x90\x8a\xef\xbf\xbd" "gpj.sealed.exe\xef\xbf\xbd")));
+    button(*page, "Show in folder")->click();
+    ASSERT_EQ(desktop.shown.size(), 1);
+    EXPECT_EQ(paths::toBytes(desktop.shown[0]), "/h/photo\n\xe2\x80\xae" "gpj.sealed.exe\xff");
 }
 
 TEST_F(SealTest, DoneHasCardsOnlyForTheRecordsInViewInTheirOrder) {
