@@ -78,10 +78,19 @@ const char* const interfaceXml =
     "<signal name='NotificationClosed'><arg type='u'/><arg type='u'/></signal>"
     "</interface></node>";
 
+GVariant* capabilities(bool markup) {
+    GVariantBuilder all;
+    g_variant_builder_init(&all, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&all, "s", "actions");
+    g_variant_builder_add(&all, "s", "body");
+    if (markup) g_variant_builder_add(&all, "s", "body-markup");
+    return g_variant_new("(as)", &all);
+}
+
 }  // namespace
 
-NotificationServer::NotificationServer(const std::string& address, bool markup)
-    : markup_(markup), context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)) {
+NotificationServer::NotificationServer(const std::string& address, bool markup, bool answersCapabilities)
+    : markup_(markup), answersCapabilities_(answersCapabilities), context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)) {
     std::promise<void> started;
     thread_ = std::thread([&] {
         g_main_context_push_thread_default(context_);
@@ -139,17 +148,24 @@ void NotificationServer::called(GDBusConnection*, const gchar*, const gchar*, co
         server->changed_.notify_all();
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", notice.id));
     } else if (g_strcmp0(method, "GetCapabilities") == 0) {
-        GVariantBuilder all;
-        g_variant_builder_init(&all, G_VARIANT_TYPE("as"));
-        g_variant_builder_add(&all, "s", "actions");
-        g_variant_builder_add(&all, "s", "body");
-        if (server->markup_) g_variant_builder_add(&all, "s", "body-markup");
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &all));
+        std::lock_guard lock(server->mutex_);
+        if (server->answersCapabilities_) {
+            g_dbus_method_invocation_return_value(invocation, capabilities(server->markup_));
+        } else {
+            server->askedCapabilities_ = invocation;
+        }
     } else if (g_strcmp0(method, "GetServerInformation") == 0) {
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "stand-in", "tests", "1", "1.2"));
     } else {
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
+}
+
+void NotificationServer::answerCapabilities() {
+    std::lock_guard lock(mutex_);
+    answersCapabilities_ = true;
+    if (askedCapabilities_ != nullptr) g_dbus_method_invocation_return_value(askedCapabilities_, capabilities(markup_));
+    askedCapabilities_ = nullptr;
 }
 
 std::vector<NotificationServer::Notice> NotificationServer::notices() const {

@@ -37,7 +37,8 @@ private:
 
 class NotificationServer final {
 public:
-    explicit NotificationServer(const std::string& address, bool markup = false);
+    // `answersCapabilities`: whether it says at once what it can show, or only when told to.
+    explicit NotificationServer(const std::string& address, bool markup = false, bool answersCapabilities = true);
     NotificationServer(const NotificationServer&) = delete;
     NotificationServer& operator=(const NotificationServer&) = delete;
     ~NotificationServer();
@@ -53,12 +54,16 @@ public:
     std::vector<Notice> waitFor(std::size_t count) const;
     // The user chose the action on notice `id`.
     void invoke(std::uint32_t id, const std::string& action) const;
+    // Says what it can show, for a server that waits to be told to.
+    void answerCapabilities();
 
 private:
     static void called(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
 
     bool markup_;
+    bool answersCapabilities_;
+    GDBusMethodInvocation* askedCapabilities_ = nullptr;
     GMainContext* context_;
     GMainLoop* loop_;
     GDBusConnection* bus_ = nullptr;

@@ -450,3 +450,20 @@ TEST(Watch, ARuntimeFolderThatIsNotTheUsersAloneIsNotUsed) {
         EXPECT_TRUE(fs::is_empty(elsewhere)) << what;
     }
 }
+
+TEST(Watch, NoticesWaitUntilTheServiceSaysWhetherItReadsMarkupAndSealingWaitsForNothing) {
+    Company company;
+    Desktop desktop;
+    desktop.join(company, {});
+    NotificationServer server(desktop.bus().address(), true, false);
+    WatchProcess watcher(desktop.mac());
+    desktop.arrive(desktop.sealFolder(), "Tom & Jerry <draft>.txt", "A cartoon\n");
+    waitUntil([&] { return !desktop.log().empty(); }, "the log");
+    EXPECT_EQ(desktop.log()[0].value("label", ""), "Sealed");
+    EXPECT_TRUE(server.notices().empty());
+
+    server.answerCapabilities();
+    const auto notices = server.waitFor(1);
+    EXPECT_EQ(notices[0].title, "Sealed: Tom & Jerry <draft>.txt");
+    EXPECT_EQ(notices[0].body, "Saved beside the original as Tom &amp; Jerry &lt;draft&gt;.sealed.txt.");
+}

@@ -53,6 +53,7 @@ Notifier::~Notifier() {
 void Notifier::appeared(GDBusConnection* bus, const gchar*, const gchar* owner, gpointer self) {
     auto* notifier = static_cast<Notifier*>(self);
     notifier->owner_ = owner;
+    notifier->asking_ = true;
     g_dbus_connection_call(bus, service, object, service, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, capabilities, self);
 }
@@ -62,11 +63,19 @@ void Notifier::vanished(GDBusConnection*, const gchar*, gpointer self) {
     notifier->owner_.clear();
     notifier->actions_.clear();
     notifier->order_.clear();
+    // Sent all the same: the bus may start a service for them.
+    notifier->markup_ = false;
+    notifier->showHeld();
 }
 
 void Notifier::capabilities(GObject* bus, GAsyncResult* result, gpointer self) {
+    auto* notifier = static_cast<Notifier*>(self);
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
-    if (reply == nullptr) return;
+    if (reply == nullptr) {
+        notifier->markup_ = false;
+        notifier->showHeld();
+        return;
+    }
     GVariantIter* all = nullptr;
     const gchar* capability = nullptr;
     g_variant_get(reply, "(as)", &all);
@@ -74,11 +83,27 @@ void Notifier::capabilities(GObject* bus, GAsyncResult* result, gpointer self) {
     while (g_variant_iter_loop(all, "&s", &capability)) markup = markup || g_strcmp0(capability, "body-markup") == 0;
     g_variant_iter_free(all);
     g_variant_unref(reply);
-    static_cast<Notifier*>(self)->markup_ = markup;
+    notifier->markup_ = markup;
+    notifier->showHeld();
+}
+
+void Notifier::showHeld() {
+    asking_ = false;
+    std::vector<Notice> held = std::move(held_);
+    held_.clear();
+    for (const Notice& notice : held) show(notice);
 }
 
 void Notifier::tell(const Notice& notice) {
     if (bus_ == nullptr) return;
+    if (asking_) {
+        held_.push_back(notice);
+        return;
+    }
+    show(notice);
+}
+
+void Notifier::show(const Notice& notice) {
     // A server that reads markup would take a file name's "<" or "&" for it.
     gchar* body = markup_ ? g_markup_escape_text(notice.body.c_str(), -1) : g_strdup(notice.body.c_str());
     GVariantBuilder actions;

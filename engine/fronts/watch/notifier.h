@@ -35,6 +35,8 @@ private:
                        GVariant* parameters, gpointer self);
     static void closed(GDBusConnection*, gboolean, GError*, gpointer self);
 
+    void show(const Notice& notice);
+    void showHeld();
     void remember(std::uint32_t id, std::vector<std::string> files);
     void open(const std::vector<std::string>& files) const;
 
@@ -44,6 +46,10 @@ private:
     guint subscription_ = 0;
     std::string owner_;  // the unique name that holds the service now; only it is listened to
     bool markup_ = false;
+    // Until the service says whether it reads markup, or that there is none, notices wait: sent
+    // too soon, a name's "&" or "<" would be taken for markup.
+    bool asking_ = true;
+    std::vector<Notice> held_;
     std::map<std::uint32_t, std::vector<std::string>> actions_;
     std::deque<std::uint32_t> order_;
     std::string tolvane_;
