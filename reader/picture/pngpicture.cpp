@@ -105,6 +105,10 @@ Canvas pngPicture(Content content) {
     png_set_read_fn(png, &source, readBytes);
     // libpng's own cap on the sides is below what a PNG may say; the limits here decide.
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // Text and suggested palettes show nothing, and libpng would inflate every text chunk: a few
+    // megabytes can hold thousands that each inflate to megabytes.
+    static constexpr png_byte unshown[] = "tEXt\0zTXt\0iTXt\0sPLT";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, unshown, 4);
     png_read_info(png, info);
 
     const Header header{pngPictures(content), png_get_image_width(png, info), png_get_image_height(png, info),

@@ -8,6 +8,7 @@
 #include "picture/exif.h"
 #include "picture/header.h"
 #include "picture/vips.h"
+#include "picture/webpframes.h"
 
 namespace reader::pixels {
 
@@ -141,6 +142,9 @@ Canvas vipsPicture(Content content, Format format) {
     const char* loader = v.findLoadBuffer(content.data(), content.size());
     v.errorClear();
     if (!loader || std::strcmp(loader, loaderFor(format)) != 0) unreadable();
+
+    if (format == Format::webp)
+        if (const auto frames = webpFrames(content); frames && *frames > 1) admit({*frames, 1, 1, 1});
 
     // A strict decoder stops where the data runs out; a lenient one carries on to the end, so
     // a file that only the lenient one reads is a cut file that still shows a picture.

@@ -84,10 +84,34 @@ Pixels twoParts() {
     return pixels;
 }
 
+// The animated WebP with its first frame repeated to make frames in all. libvips finds each frame
+// by walking those before it, so the count alone of 300000 would take it minutes.
+Bytes webpOfFrames(const Bytes& animated, std::uint32_t frames) {
+    const auto word = [](const std::uint8_t* at) {
+        return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
+    };
+    Bytes out(animated.begin(), animated.begin() + 12);
+    bool repeated = false;
+    for (std::size_t at = 12; at + 8 <= animated.size();) {
+        const std::size_t length = word(&animated[at + 4]);
+        const std::size_t end = at + 8 + length + (length & 1);
+        const bool frame = std::equal(&animated[at], &animated[at + 4], "ANMF");
+        for (std::uint32_t i = 0; i < (frame ? frames : 1) && !(frame && repeated); ++i)
+            out.insert(out.end(), animated.begin() + at, animated.begin() + end);
+        repeated = repeated || frame;
+        at = end;
+    }
+    const std::uint32_t size = static_cast<std::uint32_t>(out.size() - 8);
+    for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Counts, Refused,
     ::testing::Values(Refusal{"gifOfTwoFrames", encode(twoParts(), ".gif", {.pages = 2}), 3, morePictures},
                       Refusal{"webpOfTwoFrames", encode(twoParts(), ".webp", {.pages = 2}), 3, morePictures},
+                      Refusal{"webpOfThreeHundredThousandFrames",
+                              webpOfFrames(encode(twoParts(), ".webp", {.pages = 2}), 300000), 3, morePictures},
                       Refusal{"tiffOfTwoPages", encode(twoParts(), ".tif", {.pages = 2}), 3, morePictures},
                       Refusal{"pngOfTwoFrames", animatedPng(2, true), 3, morePictures},
                       Refusal{"pngOfADefaultImageAndOneFrame", animatedPng(1, false), 3, morePictures},
