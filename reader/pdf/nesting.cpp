@@ -77,8 +77,7 @@ struct Step final {
 
 // Walks the nesting with a stack of its own, each dictionary once; a dictionary met again on the
 // path being walked is a loop, which MuPDF stops at too.
-bool within(fz_context* context, pdf_obj* top, int deepest,
-            std::unordered_map<pdf_obj*, int>& heights) {
+bool walk(fz_context* context, pdf_obj* top, int deepest, std::unordered_map<pdf_obj*, int>& heights) {
     if (heights.count(top) != 0) {
         return heights[top] <= deepest;
     }
@@ -119,43 +118,54 @@ bool within(fz_context* context, pdf_obj* top, int deepest,
     return true;
 }
 
-// The resources of the appearance streams of the page's annotations: MuPDF walks them too.
-std::vector<pdf_obj*> appearanceResources(fz_context* context, pdf_obj* page) {
-    std::vector<pdf_obj*> found;
-    const auto add = [&](pdf_obj* appearance) {
-        pdf_obj* held = entry(context, appearance, PDF_NAME(Resources));
-        if (isDictionary(context, held)) {
-            found.push_back(held);
-        }
-    };
-    pdf_obj* annotations = entry(context, page, PDF_NAME(Annots));
+pdf_obj* resourcesOf(fz_context* context, pdf_obj* holder) {
+    pdf_obj* held = entry(context, holder, PDF_NAME(Resources));
+    return isDictionary(context, held) ? held : nullptr;
+}
+
+int arrayLength(fz_context* context, pdf_obj* array) {
     int count = 0;
     fz_var(count);
-    fz_try(context) { count = pdf_array_len(context, annotations); }
+    fz_try(context) { count = pdf_array_len(context, array); }
     fz_catch(context) { count = 0; }
-    for (int i = 0; i < count; ++i) {
-        fz_var(i);
-        pdf_obj* annotation = nullptr;
-        fz_var(annotation);
-        fz_try(context) { annotation = pdf_resolve_indirect(context, pdf_array_get(context, annotations, i)); }
-        fz_catch(context) { annotation = nullptr; }
-        pdf_obj* appearances = entry(context, annotation, PDF_NAME(AP));
-        for (pdf_obj* kind : {PDF_NAME(N), PDF_NAME(R), PDF_NAME(D)}) {
-            pdf_obj* appearance = entry(context, appearances, kind);
-            add(appearance);
-            // A dictionary of states, each with its own appearance.
-            const int states = length(context, appearance);
-            for (int j = 0; j < states; ++j) {
-                add(value(context, appearance, j));
-            }
-        }
-    }
+    return count;
+}
+
+pdf_obj* item(fz_context* context, pdf_obj* array, int index) {
+    pdf_obj* found = nullptr;
+    fz_var(found);
+    fz_try(context) { found = pdf_resolve_indirect(context, pdf_array_get(context, array, index)); }
+    fz_catch(context) { found = nullptr; }
     return found;
 }
 
 }  // namespace
 
-bool resourcesNestWithin(fz_context* context, pdf_obj* page, int deepest) {
+bool Nesting::within(pdf_obj* resources) {
+    return resources == nullptr || walk(context, resources, deepest, heights);
+}
+
+// The resources of the annotation's appearance streams: MuPDF walks them too.
+bool Nesting::annotationWithin(pdf_obj* annotation) {
+    if (const auto known = annotations.find(annotation); known != annotations.end()) {
+        return known->second;
+    }
+    bool fits = true;
+    pdf_obj* appearances = entry(context, annotation, PDF_NAME(AP));
+    for (pdf_obj* kind : {PDF_NAME(N), PDF_NAME(R), PDF_NAME(D)}) {
+        pdf_obj* appearance = entry(context, appearances, kind);
+        fits = fits && within(resourcesOf(context, appearance));
+        // A dictionary of states, each with its own appearance.
+        const int states = length(context, appearance);
+        for (int j = 0; fits && j < states; ++j) {
+            fits = within(resourcesOf(context, value(context, appearance, j)));
+        }
+    }
+    annotations[annotation] = fits;
+    return fits;
+}
+
+bool Nesting::pageWithin(pdf_obj* page) {
     pdf_obj* resources = nullptr;
     fz_var(resources);
     fz_try(context) {
@@ -163,14 +173,18 @@ bool resourcesNestWithin(fz_context* context, pdf_obj* page, int deepest) {
                                          pdf_dict_get_inheritable(context, page, PDF_NAME(Resources)));
     }
     fz_catch(context) { resources = nullptr; }
-    std::vector<pdf_obj*> tops = appearanceResources(context, page);
-    if (isDictionary(context, resources)) {
-        tops.push_back(resources);
+    if (isDictionary(context, resources) && !within(resources)) {
+        return false;
     }
-    std::unordered_map<pdf_obj*, int> heights;  // of the dictionaries walked to their end
-    return std::all_of(tops.begin(), tops.end(), [&](pdf_obj* top) {
-        return within(context, top, deepest, heights);
-    });
+    pdf_obj* list = entry(context, page, PDF_NAME(Annots));
+    const int count = arrayLength(context, list);
+    for (int i = 0; i < count; ++i) {
+        pdf_obj* annotation = item(context, list, i);
+        if (annotation != nullptr && !annotationWithin(annotation)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool namesNestWithin(fz_context* context, pdf_document* document, int deepest) {

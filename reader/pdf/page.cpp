@@ -286,17 +286,15 @@ bool pageLoads(fz_context* context, pdf_obj* page) {
     return loads;
 }
 
-// Far deeper than real documents nest their resources, far shallower than MuPDF's stack allows.
-constexpr int deepestResources = 100;
-
 }  // namespace
 
 int pagesToScan(fz_context* context, pdf_document* document, int count) {
     std::int64_t notes = 0;
+    Nesting nesting(context, deepestResources);
     for (int index = 0; index < count; ++index) {
         pdf_obj* page = pageObject(context, document, index);
         fz_rect box;
-        if (page == nullptr || !resourcesNestWithin(context, page, deepestResources) ||
+        if (page == nullptr || !nesting.pageWithin(page) ||
             !pageLoads(context, page) || !mediaBox(context, page, &box) || !usable(box)) {
             return index;
         }
@@ -309,11 +307,11 @@ int pagesToScan(fz_context* context, pdf_document* document, int count) {
     return count;
 }
 
-PageReading readPage(fz_context* context, pdf_document* document, int index, bool fine,
-                     const PageChecks& checks) {
+PageReading readPage(fz_context* context, pdf_document* document, Nesting& nesting, int index,
+                     bool fine, const PageChecks& checks) {
     PageReading reading;
     pdf_obj* object = pageObject(context, document, index);
-    if (object != nullptr && !resourcesNestWithin(context, object, deepestResources)) {
+    if (object != nullptr && !nesting.pageWithin(object)) {
         reading.state = PageReading::State::tooDeep;
         return reading;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pdf/fitz.h"
+#include "pdf/nesting.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,8 +41,9 @@ struct PageChecks final {
 // of the pages one after another would. Only the page objects are read.
 int pagesToScan(fz_context* context, pdf_document* document, int count);
 
-// Reads page index of the document; fine adds the 384 × 512 rendering.
-PageReading readPage(fz_context* context, pdf_document* document, int index, bool fine,
-                     const PageChecks& checks);
+// Reads page index of the document; fine adds the 384 × 512 rendering. The nesting check is the
+// document's, kept from page to page.
+PageReading readPage(fz_context* context, pdf_document* document, Nesting& nesting, int index,
+                     bool fine, const PageChecks& checks);
 
 }  // namespace reader::paper

@@ -43,6 +43,7 @@ public:
 
     // Reads the pages still wanted with one MuPDF document, taking the next page each time.
     void read(fz_context* context, pdf_document* document) {
+        Nesting nesting(context, deepestResources);
         for (;;) {
             const int index = next++;
             if (index >= count || index > last || boundsMetWhileShared()) {
@@ -54,7 +55,7 @@ public:
                 [this, index](std::int64_t notes) { return wanted(index, notes); },
             };
             try {
-                reading = readPage(context, document, index, index < maxFinePages, checks);
+                reading = readPage(context, document, nesting, index, index < maxFinePages, checks);
             } catch (...) {
                 reading.state = PageReading::State::failed;
             }

@@ -230,6 +230,30 @@ TEST(Bounds, EveryHostileShapeEndsWithItsStatusAndSentence) {
     }
 }
 
+// Every annotation of every page shares one appearance dictionary of 200000 states: each is
+// walked once for the document, not once for each annotation of each page.
+TEST(Bounds, AnAppearanceSharedByEveryAnnotationOfEveryPageIsRead) {
+    constexpr int pages = 300;
+    const int form = 4 + 2 * pages;
+    std::string states;
+    for (int i = 0; i < 200000; ++i) {
+        states += "/s" + std::to_string(i) + " " + std::to_string(form) + " 0 R ";
+    }
+    PageSpec page{"BT /F1 12 Tf 72 700 Td (Rent due) Tj ET"};
+    page.extra = "/Annots " + std::to_string(form + 2) + " 0 R";
+    PagesPdf document(std::vector<PageSpec>(pages, page));
+    document.file().add(raw("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << >>", "0 0 1 1 re f"));
+    document.file().add("<< " + states + ">>");
+    document.file().add("[" + repeated("<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /AS /s1 /AP << /N " +
+                                           std::to_string(form + 1) + " 0 R /D " + std::to_string(form + 1) +
+                                           " 0 R >> >> ",
+                                       16) +
+                        "]");
+    const Outcome outcome = readPdf(document.bytes());
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.json()["pages"].size(), static_cast<std::size_t>(pages));
+}
+
 TEST(Bounds, ALetterheadPaintedOnThreeHundredPagesIsRead) {
     const Outcome outcome = readPdf(letterhead(300));
     ASSERT_EQ(outcome.status, 0) << outcome.err;
