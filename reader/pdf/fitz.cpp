@@ -1,6 +1,7 @@
 #include "pdf/fitz.h"
 
 #include "base/base.h"
+#include "pdf/charges.h"
 #include "pdf/refusals.h"
 
 #include <atomic>
@@ -12,7 +13,7 @@ namespace reader::paper {
 
 namespace {
 
-// MuPDF would otherwise print its warnings and errors on standard error.
+// MuPDF would otherwise print its errors on standard error.
 void quiet(void*, const char*) {}
 
 // MuPDF's memory, over all its contexts, may fill a store and half a gigabyte beyond it, within
@@ -96,7 +97,7 @@ const fz_alloc_context bounded{nullptr, take, retake, give};
 Fitz::Fitz(std::size_t store) {
     own = fz_new_context(&bounded, nullptr, store);
     if (own != nullptr) {
-        fz_set_warning_callback(own, quiet, nullptr);
+        fz_set_warning_callback(own, heedWarning, nullptr);
         fz_set_error_callback(own, quiet, nullptr);
     }
 }

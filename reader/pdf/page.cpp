@@ -1,6 +1,7 @@
 #include "pdf/page.h"
 
 #include "base/base.h"
+#include "pdf/charges.h"
 #include "pdf/look.h"
 #include "pdf/nesting.h"
 #include "pdf/notes.h"
@@ -315,9 +316,13 @@ PageReading readPage(fz_context* context, pdf_document* document, Nesting& nesti
         reading.state = PageReading::State::tooDeep;
         return reading;
     }
+    // Loading the page already runs some of its content (the appearances MuPDF makes itself).
+    Meter meter(mostWorkOfAPage);
+    const Charging charging(context, meter);
     const Page page(load(context, document, index), {context});
     if (!page || !pageLoads(context, page->obj)) {
-        reading.state = PageReading::State::missing;
+        reading.work = meter.spent();
+        reading.state = meter.over() ? PageReading::State::costly : PageReading::State::missing;
         return reading;
     }
     fz_rect box;
@@ -344,7 +349,6 @@ PageReading readPage(fz_context* context, pdf_document* document, Nesting& nesti
     if (!pageSpace(context, page.get(), &space)) {
         return reading;
     }
-    Meter meter(mostWorkOfAPage);
     const auto spent = [&reading, &meter] {
         reading.work = meter.spent();
         if (meter.over()) {
@@ -355,7 +359,7 @@ PageReading readPage(fz_context* context, pdf_document* document, Nesting& nesti
     const Lists lists = displayLists(context, page.get(), box, space, meter);
     const List content(lists.content, {context});
     const List annotations(lists.annotations, {context});
-    if (spent() || !content || !annotations) {
+    if (spent() || !content || !annotations || charging.contentLost()) {
         return reading;
     }
     const Text text(textOf(context, content.get(), fz_transform_rect(box, space)), {context});

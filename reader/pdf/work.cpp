@@ -16,6 +16,13 @@ constexpr std::int64_t unitsOfAGlyph = 4;
 constexpr double pixelsPerUnit = 16;
 constexpr double strokeWeight = 3;
 constexpr double unitsOfAnEdgeRow = 4;
+// Bytes of a stream read by the interpreter or decoded whole, for one unit: white space is read
+// at about a nanosecond a byte.
+constexpr std::int64_t bytesPerUnit = 8;
+// A mesh's bytes, for each drawing of it: a triangle's vertices are drawn as they come, a patch
+// of a Coons or tensor mesh is first cut into some dozens of smaller ones.
+constexpr std::int64_t unitsOfATriangleByte = 1;
+constexpr std::int64_t unitsOfAPatchByte = 16;
 
 // MuPDF's callbacks are C: nothing here may throw a C++ exception or hold an object with a
 // destructor across a call that can throw MuPDF's own.
@@ -242,7 +249,8 @@ void ignoreText(fz_context* context, fz_device* self, const fz_text* text, fz_ma
 void fillShade(fz_context* context, fz_device* self, fz_shade* shade, fz_matrix ctm, float alpha,
                fz_color_params params) {
     Metered& device = *of(self);
-    paint(context, device, fz_bound_shade(context, shade, ctm));
+    paint(context, device, fz_bound_shade(context, shade, ctm),
+          device.drawing ? device.meter->meshCost(context, shade) : 0);
     if (device.target != nullptr) {
         fz_fill_shade(context, device.target, shade, ctm, alpha, params);
     }
@@ -387,6 +395,44 @@ void Meter::spend(fz_context* context, std::int64_t units) {
         progress.abort = 1;
         fz_throw(context, FZ_ERROR_ABORT, "the page costs more work than is spent on one");
     }
+}
+
+void Meter::spendBytes(fz_context* context, std::size_t more) {
+    bytes += static_cast<std::int64_t>(std::min<std::size_t>(more, std::size_t{1} << 50));
+    const std::int64_t units = bytes / bytesPerUnit;
+    bytes %= bytesPerUnit;
+    spend(context, units);
+}
+
+std::int64_t Meter::meshCost(fz_context* context, fz_shade* shade) {
+    if (shade->type < FZ_MESH_TYPE4 || shade->buffer == nullptr) {
+        return 0;
+    }
+    if (const auto found = meshes.find(shade); found != meshes.end()) {
+        return found->second;
+    }
+    std::int64_t size = 0;
+    fz_stream* mesh = nullptr;
+    fz_var(size);
+    fz_var(mesh);
+    fz_try(context) {
+        mesh = fz_open_compressed_buffer(context, shade->buffer);
+        unsigned char piece[8192];
+        for (std::size_t got; (got = fz_read(context, mesh, piece, sizeof piece)) != 0;) {
+            size += static_cast<std::int64_t>(got);
+            spendBytes(context, got);
+        }
+    }
+    fz_always(context) { fz_drop_stream(context, mesh); }
+    fz_catch(context) {
+        // A mesh that breaks off is drawn as far as it goes.
+        if (beyond) {
+            fz_rethrow(context);
+        }
+    }
+    const std::int64_t cost = size * (shade->type >= FZ_MESH_TYPE6 ? unitsOfAPatchByte : unitsOfATriangleByte);
+    meshes[shade] = cost;
+    return cost;
 }
 
 std::int64_t Meter::glyphCost(fz_context* context, fz_font* font, int glyph) {

@@ -28,8 +28,16 @@ public:
     // Handed to MuPDF's interpreter and list runs, which stop once it is aborted.
     fz_cookie* cookie() { return &progress; }
 
-    // Adds units; past the limit, marks the meter and throws (MuPDF's abort).
+    // Adds units (none, to check the meter); past the limit, marks the meter and throws (MuPDF's
+    // abort).
     void spend(fz_context* context, std::int64_t units);
+
+    // Adds the work of reading or decoding bytes of a stream. Throws as spend does.
+    void spendBytes(fz_context* context, std::size_t bytes);
+
+    // The units one drawing of a mesh shading costs, found once for each shading by decoding its
+    // mesh (the decoding spent as bytes). Throws as spend does.
+    std::int64_t meshCost(fz_context* context, fz_shade* shade);
 
     // The units one glyph of a Type 3 font costs when it is drawn, found once for each glyph by
     // running its list. Throws as spend does.
@@ -40,7 +48,9 @@ private:
     std::int64_t used = 0;
     bool beyond = false;
     fz_cookie progress{};
+    std::int64_t bytes = 0;  // read or decoded, not yet spent as a whole unit
     std::map<std::pair<const fz_font*, int>, std::int64_t> glyphs;
+    std::map<const fz_shade*, std::int64_t> meshes;
     std::set<std::pair<const fz_font*, int>> measuring;
 };
 

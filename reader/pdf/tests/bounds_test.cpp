@@ -128,6 +128,52 @@ std::string letterhead(int pages) {
     return document.bytes();
 }
 
+// A stream of the entries whose data decodes to mebibytes of white space.
+std::string spaces(const std::string& entries, std::size_t mebibytes) {
+    const std::string packed = inflating(std::string(1 << 20, ' '), mebibytes);
+    return "<< " + entries + " /Filter /FlateDecode /Length " + std::to_string(packed.size()) + " >>\nstream\n" +
+           packed + "\nendstream";
+}
+
+std::string references(int number, int times) { return repeated(std::to_string(number) + " 0 R ", times); }
+
+const std::string formEntries = "/Type /XObject /Subtype /Form /BBox [0 0 612 792] ";
+
+// Fonts 8 onwards, each of the kind, sharing the descriptor (object 7) of one font file (6).
+std::string fontsSharingOneFile(const std::string& kind, const std::string& file, int count) {
+    std::vector<std::string> objects{
+        spaces("", 256),
+        "<< /Type /FontDescriptor /FontName /X /Flags 32 /FontBBox [0 0 1000 1000] /ItalicAngle 0 /Ascent 800 "
+        "/Descent -200 /CapHeight 700 /StemV 80 /" + file + " 6 0 R >>"};
+    std::string names;
+    std::string content = "BT 72 700 Td ";
+    for (int i = 0; i < count; ++i) {
+        objects.push_back("<< /Type /Font /Subtype /" + kind + " /BaseFont /X" + std::to_string(i) +
+                          " /FirstChar 32 /LastChar 126 /Widths [" + repeated("500 ", 95) + "] /FontDescriptor 7 0 R >>");
+        names += "/G" + std::to_string(i) + " " + std::to_string(8 + i) + " 0 R ";
+        content += "/G" + std::to_string(i) + " 12 Tf (Pay) Tj ";
+    }
+    return onePage(content + "ET", "<< /Font << " + names + ">> >>", objects);
+}
+
+// A shading (object 6) painted times times.
+std::string shadingPainted(const std::string& shading, int times) {
+    return onePage(repeated("/S sh\n", times), "<< /Shading << /S 6 0 R >> >>", {shading});
+}
+
+std::string mesh(int type, const std::string& piece, std::size_t count) {
+    const std::string packed = inflating(piece, count);
+    return "<< /ShadingType " + std::to_string(type) +
+           " /ColorSpace /DeviceGray /BitsPerCoordinate 32 /BitsPerComponent 8 /BitsPerFlag 8 "
+           "/Decode [0 612 0 792 0 1] /Filter /FlateDecode /Length " + std::to_string(packed.size()) +
+           " >>\nstream\n" + packed + "\nendstream";
+}
+
+// A PostScript calculator function of the given number of operators.
+std::string calculator(const std::string& domain, int operators) {
+    return flate("/FunctionType 4 /Domain [" + domain + "] /Range [0 1]", "{ " + repeated("dup pop ", operators / 2) + "}");
+}
+
 struct Shape final {
     const char* name;
     std::function<std::string()> bytes;
@@ -202,6 +248,85 @@ TEST(Bounds, EveryHostileShapeEndsWithItsStatusAndSentence) {
                                  "\xff\xd8" + repeated(scan, 600) + "\xff\xd9")});
          },
          3, false},
+        {"an appearance of 64 MiB of white space shared by 5000 annotations",
+         [] {
+             return onePage("", "<< >>",
+                            {spaces(formEntries + "/Resources << >>", 64),
+                             "<< /Type /Annot /Subtype /Square /Rect [0 0 612 792] /AP << /N 6 0 R >> >>"},
+                            "/Annots [" + references(7, 5000) + "]");
+         },
+         3, false},
+        {"a soft mask of 4 MiB of white space under 20000 fills",
+         [] {
+             return onePage("/G gs\n" + repeated("0 0 10 10 re f\n", 20000),
+                            "<< /ExtGState << /G << /SMask << /S /Luminosity /G 6 0 R >> >> >> >>",
+                            {spaces(formEntries + "/Group << /S /Transparency >> /Resources << >>", 4)});
+         },
+         3, false},
+        {"a tiling pattern of 64 MiB of white space filled 200 times",
+         [] {
+             return onePage("/Pattern cs /P0 scn\n" + repeated("0 0 10 10 re f\n", 200), "<< /Pattern << /P0 6 0 R >> >>",
+                            {spaces("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 612 792] "
+                                    "/XStep 612 /YStep 792 /Resources << >>",
+                                    64)});
+         },
+         3, false},
+        {"five hundred TrueType fonts sharing a font file of 256 MiB",
+         [] { return fontsSharingOneFile("TrueType", "FontFile2", 500); }, 3, false},
+        {"five hundred Type 1 fonts sharing a font file of 256 MiB",
+         [] { return fontsSharingOneFile("Type1", "FontFile", 500); }, 3, false},
+        {"three hundred fonts sharing a character map of 512 MiB",
+         [] {
+             std::vector<std::string> objects{spaces("/Type /CMap /CMapName /X /CIDSystemInfo << /Registry (A) "
+                                                     "/Ordering (B) /Supplement 0 >>",
+                                                     512)};
+             std::string names;
+             std::string content = "BT 72 700 Td ";
+             for (int i = 0; i < 300; ++i) {
+                 objects.push_back("<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding 6 0 R /DescendantFonts [<< "
+                                   "/Type /Font /Subtype /CIDFontType2 /BaseFont /X /CIDSystemInfo << /Registry (A) "
+                                   "/Ordering (B) /Supplement 0 >> >>] /ToUnicode 6 0 R >>");
+                 names += "/G" + std::to_string(i) + " " + std::to_string(7 + i) + " 0 R ";
+                 content += "/G" + std::to_string(i) + " 12 Tf <0041> Tj ";
+             }
+             return onePage(content + "ET", "<< /Font << " + names + ">> >>", objects);
+         },
+         3, false},
+        {"a mesh of 400000 triangles painted 500 times",
+         [] {
+             const std::string corners("\0\0\0\0\0\0\0\0\0\xff\0\xff\xff\0\0\0\0\0\xff\x80\0\0\0\xff\xff\0\0\xff\0\0", 30);
+             return shadingPainted(mesh(4, corners, 400000), 500);
+         },
+         3, false},
+        {"100000 Coons patches painted 200 times",
+         [] {
+             std::string patch(1, '\0');
+             for (int i = 0; i < 12; ++i) {
+                 patch += be32(static_cast<std::uint32_t>(i) * 37u) + be32(static_cast<std::uint32_t>(i) * 91u);
+             }
+             return shadingPainted(mesh(6, patch + "\x80\x40\x20\xff", 100000), 200);
+         },
+         3, false},
+        {"a function-based shading whose function runs a million operators",
+         [] {
+             return onePage("/S sh", "<< /Shading << /S 6 0 R >> >>",
+                            {"<< /ShadingType 1 /ColorSpace /DeviceGray /Domain [0 1 0 1] /Function 7 0 R >>",
+                             calculator("0 1 0 1", 1000000)});
+         },
+         3, false},
+        {"two thousand axial shadings sharing a function of 200000 operators",
+         [] {
+             std::vector<std::string> objects{calculator("0 1", 200000)};
+             std::string names;
+             std::string content;
+             for (int i = 0; i < 2000; ++i) {
+                 objects.push_back("<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 612 0] /Function 6 0 R >>");
+                 names += "/S" + std::to_string(i) + " " + std::to_string(7 + i) + " 0 R ";
+                 content += "/S" + std::to_string(i) + " sh\n";
+             }
+             return onePage(content, "<< /Shading << " + names + ">> >>", objects);
+         },
+         3, false},
         {"a one-mebibyte form painted a thousand times",
          [] {
              const std::string form = flate("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << >>",
@@ -242,7 +367,7 @@ TEST(Bounds, AnAppearanceSharedByEveryAnnotationOfEveryPageIsRead) {
     PageSpec page{"BT /F1 12 Tf 72 700 Td (Rent due) Tj ET"};
     page.extra = "/Annots " + std::to_string(form + 2) + " 0 R";
     PagesPdf document(std::vector<PageSpec>(pages, page));
-    document.file().add(raw("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << >>", "0 0 1 1 re f"));
+    document.file().add(raw(formEntries + "/Resources << >>", "0 0 1 1 re f"));
     document.file().add("<< " + states + ">>");
     document.file().add("[" + repeated("<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /AS /s1 /AP << /N " +
                                            std::to_string(form + 1) + " 0 R /D " + std::to_string(form + 1) +

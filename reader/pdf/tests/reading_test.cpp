@@ -142,6 +142,56 @@ TEST(Reading, APageThatCannotBeReadIsNeverABlankPage) {
     }
 }
 
+// MuPDF leaves out what it cannot decode, and gives up the rest of a page after some syntax
+// errors, and says so only in its warnings: the page that is left is not the page.
+TEST(Reading, APageWhoseContentMuPdfLeftOutIsNeverShownWithoutIt) {
+    const std::string garbage = "this is not zlib data at all";
+    const auto broken = [&garbage](const std::string& entries) {
+        return "<< " + entries + " /Filter /FlateDecode /Length " + std::to_string(garbage.size()) +
+               " >>\nstream\n" + garbage + "\nendstream";
+    };
+    std::string errors;
+    for (int i = 0; i < 30; ++i) errors += ") ] >> } ";
+    const struct {
+        const char* name;
+        PageSpec page;
+        std::string content;  // the page's content object, or empty to keep it
+        std::string added;    // object 6
+    } cases[] = {
+        {"content that does not decode", {textPage("Pay")}, broken(""), ""},
+        {"a part of the content that does not decode",
+         {textPage("Pay"), "<< /Font << /F1 3 0 R >> >>", "[0 0 612 792]", "/Contents [5 0 R 6 0 R]"},
+         "",
+         broken("")},
+        {"a form whose content does not decode",
+         {textPage("Pay") + " /X Do", "<< /Font << /F1 3 0 R >> /XObject << /X 6 0 R >> >>"},
+         "",
+         broken("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >>")},
+        {"content given up after too many syntax errors",
+         {textPage("Pay") + " " + errors + textPage("900 euros")},
+         "",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PagesPdf document({c.page});
+        if (!c.content.empty()) {
+            document.file().set(document.page(0) + 1, c.content);
+        }
+        if (!c.added.empty()) {
+            document.file().add(c.added);
+        }
+        expectUnreadable(readPdf(document.bytes()));
+    }
+
+    // A Length that lies is mended by MuPDF, which finds the stream's end itself: nothing is lost.
+    PagesPdf lying({{textPage("Pay 100 euros")}});
+    lying.file().set(lying.page(0) + 1, "<< /Length 5 >>\nstream\n" + textPage("Pay 100 euros") + "\nendstream");
+    const Outcome outcome = readPdf(lying.bytes());
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.json()["pages"][0]["text"], "Pay 100 euros\n\n");
+}
+
 TEST(Reading, MediaBoxLimits) {
     const struct {
         const char* box;
