@@ -118,6 +118,11 @@ Document open(fz_context* context, std::span<const std::uint8_t> bytes) {
     return Document(document, {context});
 }
 
+void closeDocument(fz_context* context, pdf_document* document) {
+    forgetDestinations(document);
+    pdf_drop_document(context, document);
+}
+
 bool locked(fz_context* context, pdf_document* document) {
     int needs = 1;
     fz_var(needs);

@@ -38,7 +38,11 @@ struct Drop final {
 template <typename T, void (*drop)(fz_context*, T*)>
 using Owned = std::unique_ptr<T, Drop<T, drop>>;
 
-using Document = Owned<pdf_document, pdf_drop_document>;
+// Drops the document, and what the reader keeps of it on this thread (its named destinations).
+void closeDocument(fz_context* context, pdf_document* document);
+void forgetDestinations(pdf_document* document);
+
+using Document = Owned<pdf_document, closeDocument>;
 
 // Opens the bytes as a PDF without copying them; they must outlive the document. Empty when
 // MuPDF cannot read them.

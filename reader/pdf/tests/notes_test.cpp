@@ -79,6 +79,50 @@ TEST(Notes, TargetsFollowTheirRulesInOrder) {
     }
 }
 
+// Named destinations are found however their tree is built. MuPDF's own lookup of a name the
+// tree lacks walks every path through it: forty kids shared at each of fifteen levels would take
+// forty to the fifteenth steps.
+TEST(Notes, NamedDestinationsAreFoundInTreesOfEveryShape) {
+    const auto sharedKids = [] {
+        std::vector<std::string> nodes;
+        for (int level = 0; level < 15; ++level) {
+            std::string kids;
+            for (int i = 0; i < 40; ++i) kids += std::to_string(9 + level) + " 0 R ";
+            nodes.push_back("<< /Kids [" + kids + "] /Limits [(a) (z)] >>");
+        }
+        nodes.push_back("<< /Names [(d) [4 0 R /Fit]] /Limits [(a) (z)] >>");
+        return nodes;
+    };
+    const auto wideLeaf = [] {
+        std::string names;
+        for (int i = 0; i < 100000; ++i) names += "(a" + std::to_string(100000 + i) + ") [6 0 R /Fit] ";
+        return std::vector<std::string>{"<< /Names [" + names + "(d) [4 0 R /Fit]] >>"};
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> nodes;  // from object 8, the root first
+    } cases[] = {
+        {"kids shared at every level", sharedKids()},
+        {"kids that lead back up or are missing",
+         {"<< /Kids [9 0 R 99999 0 R 8 0 R] >>", "<< /Kids [8 0 R] /Names [(d) [4 0 R /Fit]] >>"}},
+        {"a leaf of a hundred thousand names", wideLeaf()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int first = 8 + static_cast<int>(c.nodes.size());
+        PageSpec second{"BT /F1 24 Tf 72 700 Td (Hello world) Tj ET"};
+        second.extra = "/Annots [" + std::to_string(first) + " 0 R " + std::to_string(first + 1) + " 0 R]";
+        PagesPdf document({PageSpec{}, second}, "", "/Names << /Dests 8 0 R >>");
+        for (const std::string& node : c.nodes) document.file().add(node);
+        document.file().add(link("/Dest (d)"));
+        document.file().add(link("/A << /S /GoTo /D (missing) >>"));
+        const Outcome outcome = readPdf(document.bytes());
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.json()["pages"][1]["alist"],
+                  nlohmann::json::array({note("Link", "goto:0"), note("Link", "goto:1")}));
+    }
+}
+
 TEST(Notes, KindsTextsFieldsAndTheWordsUnderThem) {
     const std::vector<std::string> annotations{
         "<< /Type /Annot /Subtype /Text /Rect [500 500 520 520] /Contents (Remember this) "
