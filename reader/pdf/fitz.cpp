@@ -109,6 +109,7 @@ Document open(fz_context* context, std::span<const std::uint8_t> bytes) {
     pdf_document* document = nullptr;
     fz_var(stream);
     fz_var(document);
+    startParsing();
     fz_try(context) {
         stream = fz_open_memory(context, bytes.data(), bytes.size());
         document = pdf_open_document_with_stream(context, stream);

@@ -44,6 +44,9 @@ void forgetDestinations(pdf_document* document);
 
 using Document = Owned<pdf_document, closeDocument>;
 
+// Starts this thread's count of the work of parsing a document afresh (see parsing.cpp).
+void startParsing();
+
 // Opens the bytes as a PDF without copying them; they must outlive the document. Empty when
 // MuPDF cannot read them.
 Document open(fz_context* context, std::span<const std::uint8_t> bytes);

@@ -327,6 +327,17 @@ TEST(Bounds, EveryHostileShapeEndsWithItsStatusAndSentence) {
              return onePage(content, "<< /Shading << " + names + ">> >>", objects);
          },
          3, false},
+        {"resources of 300000 names in falling order",
+         [] {
+             std::string names;
+             for (int i = 299999; i >= 0; --i) {
+                 const std::string digits = std::to_string(i);
+                 names += "/K" + std::string(6 - digits.size(), '0') + digits + " 6 0 R ";
+             }
+             return onePage("/K000000 Do", "<< /XObject << " + names + ">> >>",
+                            {raw(formEntries + "/Resources << >>", "0 0 1 1 re f")});
+         },
+         3, false},
         {"a one-mebibyte form painted a thousand times",
          [] {
              const std::string form = flate("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << >>",
@@ -356,20 +367,22 @@ TEST(Bounds, EveryHostileShapeEndsWithItsStatusAndSentence) {
 }
 
 // Every annotation of every page shares one appearance dictionary of 200000 states: each is
-// walked once for the document, not once for each annotation of each page.
+// walked once for the document, not once for each annotation of each page. The states come in
+// the order MuPDF keeps them in, which costs its parser nothing.
 TEST(Bounds, AnAppearanceSharedByEveryAnnotationOfEveryPageIsRead) {
     constexpr int pages = 300;
     const int form = 4 + 2 * pages;
     std::string states;
     for (int i = 0; i < 200000; ++i) {
-        states += "/s" + std::to_string(i) + " " + std::to_string(form) + " 0 R ";
+        const std::string digits = std::to_string(i);
+        states += "/s" + std::string(6 - digits.size(), '0') + digits + " " + std::to_string(form) + " 0 R ";
     }
     PageSpec page{"BT /F1 12 Tf 72 700 Td (Rent due) Tj ET"};
     page.extra = "/Annots " + std::to_string(form + 2) + " 0 R";
     PagesPdf document(std::vector<PageSpec>(pages, page));
     document.file().add(raw(formEntries + "/Resources << >>", "0 0 1 1 re f"));
     document.file().add("<< " + states + ">>");
-    document.file().add("[" + repeated("<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /AS /s1 /AP << /N " +
+    document.file().add("[" + repeated("<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /AS /s000001 /AP << /N " +
                                            std::to_string(form + 1) + " 0 R /D " + std::to_string(form + 1) +
                                            " 0 R >> >> ",
                                        16) +
