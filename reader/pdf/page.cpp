@@ -370,31 +370,30 @@ PageReading readPage(fz_context* context, pdf_document* document, Nesting& nesti
     if (!words) {
         return reading;
     }
-    nlohmann::json& result = reading.page;
-    result["text"] = fz_string_from_buffer(context, words.get());
-    result["lines"] = lines(text.get(), fz_invert_matrix(space));
+    PageParts& parts = reading.parts;
+    parts.text = fz_string_from_buffer(context, words.get());
+    parts.lines = lines(text.get(), fz_invert_matrix(space));
 
     // The fine rendering first, so that the coarse one can reuse its decoded images.
     if (fine) {
-        auto picture = look(context, {content.get(), annotations.get()},
-                            bitmapMap(box, space, 384, 512), 384, 512, meter);
-        if (spent() || !picture) {
+        parts.imgf = look(context, {content.get(), annotations.get()},
+                          bitmapMap(box, space, 384, 512), 384, 512, meter);
+        if (spent() || !parts.imgf) {
             return reading;
         }
-        result["imgf"] = std::move(*picture);
     }
     auto picture = look(context, {content.get(), annotations.get()},
                         bitmapMap(box, space, 96, 128), 96, 128, meter);
     if (spent() || !picture) {
         return reading;
     }
-    result["img"] = std::move(*picture);
+    parts.img = std::move(*picture);
 
     auto alist = notes(context, document, page->obj, index, text.get(), space);
     if (!alist) {
         return reading;
     }
-    result["alist"] = std::move(*alist);
+    parts.alist = std::move(*alist);
     reading.state = PageReading::State::read;
     return reading;
 }

@@ -7,13 +7,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace reader::paper {
+
+// What a read page shows: its text, its lines and its notes, and the Base64 of its renderings
+// (the fine one only on the first pages).
+struct PageParts final {
+    nlohmann::json text;
+    nlohmann::json lines;
+    nlohmann::json alist;
+    std::string img;
+    std::optional<std::string> imgf;
+};
 
 // What MuPDF made of one page, in the order of the page's checks.
 struct PageReading final {
     enum class State {
-        read,      // page holds "text", "lines", "img", "imgf" when fine, and "alist"
+        read,      // the parts below hold what the page shows
         missing,   // the page cannot be loaded
         tooDeep,   // its resources nest deeper than the reader follows
         badBox,    // its media box is too small, too large or no number
@@ -24,7 +36,8 @@ struct PageReading final {
     State state = State::failed;
     std::int64_t notes = 0;  // the page's annotations, counted once the media box passed
     std::int64_t work = 0;   // what interpreting and drawing it cost, once the notes passed
-    nlohmann::json page;
+    PageParts parts;
+    std::string json;  // once read, the page's JSON text, made from the parts and the scan
 };
 
 // What a page's reading waits for and tells as it goes, between its own checks.

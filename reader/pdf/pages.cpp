@@ -1,6 +1,7 @@
 #include "pdf/pages.h"
 
 #include "base/base.h"
+#include "pdf/pagetext.h"
 #include "pdf/scan.h"
 #include "pdf/work.h"
 
@@ -56,6 +57,11 @@ public:
             };
             try {
                 reading = readPage(context, document, nesting, index, index < maxFinePages, checks);
+                if (reading.state == PageReading::State::read) {
+                    const PageScan scan = scanOf(index);
+                    reading.json = pageText(reading.parts, scan.invisible, scan.pictures);
+                    reading.parts = {};
+                }
             } catch (...) {
                 reading.state = PageReading::State::failed;
             }
@@ -116,6 +122,12 @@ private:
         scanMoved.wait(hold, [this, index] { return judged > index || scanOver; });
         return judged > index &&
                result.scans[static_cast<std::size_t>(index)].state == PageScan::State::counted;
+    }
+
+    // Once scanned() has counted the page.
+    PageScan scanOf(int index) {
+        const std::lock_guard hold(scanLock);
+        return result.scans[static_cast<std::size_t>(index)];
     }
 
     // The page's notes are not needed once the notes counted up to it already pass the limit:

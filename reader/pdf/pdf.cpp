@@ -4,11 +4,10 @@
 #include "pdf/info.h"
 #include "pdf/nesting.h"
 #include "pdf/pages.h"
+#include "pdf/pagetext.h"
 #include "pdf/refusals.h"
 #include "pdf/second.h"
 #include "pdf/work.h"
-
-#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -23,10 +22,17 @@ using paper::tooManyPages;
 
 // Takes the pages in order, as one thread reading them one after another would meet them: on
 // each page the media box, then the scan, then the running note total, then the rest.
-nlohmann::json pageList(paper::Pages& pages) {
+std::string pageList(paper::Pages& pages) {
     using Reading = paper::PageReading::State;
     using Scan = paper::PageScan::State;
-    nlohmann::json list = nlohmann::json::array();
+    std::size_t size = 2;
+    for (const paper::PageReading& reading : pages.readings) {
+        size += reading.json.size() + 1;
+    }
+    std::string list;
+    // Room for what goes round the list too, when the document information is short.
+    list.reserve(size + 256);
+    list += '[';
     std::int64_t notes = 0;
     std::int64_t work = 0;
     for (std::size_t i = 0; i < pages.readings.size(); ++i) {
@@ -55,9 +61,13 @@ nlohmann::json pageList(paper::Pages& pages) {
         if (reading.state != Reading::read) {
             unreadable();
         }
-        reading.page["ops"] = {scan.invisible, scan.pictures};
-        list.push_back(std::move(reading.page));
+        if (i > 0) {
+            list += ',';
+        }
+        list += reading.json;
+        reading.json = {};
     }
+    list += ']';
     return list;
 }
 
@@ -94,13 +104,14 @@ void pdf(Content content) {
         stop(tooManyPages);
     }
     paper::Pages pages = paper::readPages(fitz, content, first.get(), *second, count);
-    nlohmann::json list = pageList(pages);
+    std::string text = pageList(pages);
     const auto information = paper::info(context, first.get());
     if (!information) {
         unreadable();
     }
-    const nlohmann::json result{{"info", *information}, {"pages", std::move(list)}};
-    const std::string text = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // The result's object, its keys sorted, round the pages' texts as their threads made them.
+    text.insert(0, "{\"info\":" + paper::jsonText(*information) + ",\"pages\":");
+    text += '}';
     writeResult({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 

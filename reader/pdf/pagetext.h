@@ -1,0 +1,22 @@
+#pragma once
+
+#include "pdf/page.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace reader::paper {
+
+// The value as the result holds it: no white space, UTF-8 as it is, and bytes that are not
+// UTF-8 replaced.
+std::string jsonText(const nlohmann::json& value);
+
+// The JSON text of one read page, byte for byte what the object of its parts and the scan's
+// counts ("ops") dumps to with jsonText, made on the thread that read the page. The renderings'
+// Base64 is copied as it is: it holds no character a JSON string escapes, and escaping
+// megabytes of it one byte at a time would cost more than drawing them.
+std::string pageText(const PageParts& parts, std::int64_t invisible, std::int64_t pictures);
+
+}  // namespace reader::paper
