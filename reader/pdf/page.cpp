@@ -2,6 +2,7 @@
 
 #include "base/base.h"
 #include "pdf/charges.h"
+#include "pdf/glyphsout.h"
 #include "pdf/look.h"
 #include "pdf/nesting.h"
 #include "pdf/notes.h"
@@ -181,6 +182,9 @@ Lists displayLists(fz_context* context, pdf_page* page, fz_rect mediaBox, fz_mat
 
 // The text of the list that lies inside the area (MuPDF's page space).
 fz_stext_page* textOf(fz_context* context, fz_display_list* list, fz_rect area) {
+    // The text is the same without MuPDF's test of each glyph against the box wherever it would
+    // leave none out, and the test costs more than the rest of the extraction.
+    const int flags = glyphsOutside(context, list, area) ? FZ_STEXT_MEDIABOX_CLIP : 0;
     fz_stext_page* text = nullptr;
     fz_device* device = nullptr;
     fz_var(text);
@@ -188,7 +192,7 @@ fz_stext_page* textOf(fz_context* context, fz_display_list* list, fz_rect area) 
     fz_try(context) {
         text = fz_new_stext_page(context, area);
         fz_stext_options options{};
-        options.flags = FZ_STEXT_MEDIABOX_CLIP;
+        options.flags = flags;
         device = fz_new_stext_device(context, text, &options);
         fz_run_display_list(context, list, device, fz_identity, fz_infinite_rect, nullptr);
         fz_close_device(context, device);
