@@ -296,6 +296,38 @@ TEST(Reading, LinesAreInThePagesOwnSpaceWithYUpwards) {
     EXPECT_EQ(outcome.json()["pages"][0]["text"], "Top line\n\nLow line\n\n");
 }
 
+TEST(Reading, TheTextLeavesOutEveryGlyphWhollyOutsideTheMediaBox) {
+    // At 20 points, "Gone " ends 5 points left of the box, so that its glyphs lie wholly
+    // outside and the "E" that follows crosses the edge; "Away" lies to the right, "Above" above.
+    PageSpec page;
+    page.content =
+        "BT /F1 20 Tf 72 700 Td (Stay) Tj ET BT /F1 20 Tf -59.48 600 Td (Gone Edge) Tj ET "
+        "BT /F1 20 Tf 700 500 Td (Away) Tj ET BT /F1 20 Tf 72 800 Td (Above) Tj ET";
+    const Outcome outcome = readPdf(PagesPdf({page}).bytes());
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto json = outcome.json()["pages"][0];
+    EXPECT_EQ(json["text"], "Stay\n\nEdge\n\n");
+    ASSERT_EQ(json["lines"].size(), 2u);
+    EXPECT_EQ(json["lines"][1]["t"], "Edge");
+}
+
+TEST(Reading, TheResultIsTheCanonicalTextOfItsObject) {
+    // Quotes, a backslash, control characters and bytes that are not UTF-8, in the pages' text,
+    // their lines and notes and in the document information, beside both renderings and none.
+    PageSpec page{textPage(R"(Say \"so\" \\ \001 \t \377 end)")};
+    page.extra = "/Annots [<< /Type /Annot /Subtype /Text /Rect [10 10 20 20] "
+                 "/Contents (a \"note\" \\ \002 \376 end) >>]";
+    std::vector<PageSpec> pages(21, page);
+    const Outcome outcome = readPdf(PagesPdf(pages, R"(/Title (A \"title\" \003))").bytes());
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto json = outcome.json();
+    EXPECT_EQ(outcome.out, json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    EXPECT_TRUE(json["pages"][19].contains("imgf"));
+    EXPECT_FALSE(json["pages"][20].contains("imgf"));
+    EXPECT_NE(json["pages"][0]["alist"][0]["contents"].get<std::string>().find("\"note\""),
+              std::string::npos);
+}
+
 TEST(Reading, TheMediaBoxFillsBothRenderingsWithScalesOfTheirOwn) {
     // The top left quarter of the media box is black.
     PageSpec page;
