@@ -1,44 +1,42 @@
 #include "pdf/glyphsout.h"
 
-#include <cstring>
+#include <cmath>
+#include <cstdint>
 #include <exception>
-#include <functional>
-#include <unordered_map>
+#include <vector>
 
 namespace reader::paper {
 
 namespace {
 
-// A glyph of a font under a text matrix without its translation, as MuPDF bounds it.
-struct Key final {
+// A glyph's box under a font and a text matrix, as its middle and its extent from the origin.
+struct Middle final {
+    enum class State : std::uint8_t { unknown, known, unusable };
+    State state = State::unknown;
+    float x = 0;
+    float y = 0;
+    float across = 0;  // |x0| + |x1|
+    float down = 0;    // |y0| + |y1|
+};
+
+// The middles of the glyphs under one font and one text matrix (without its translation), by
+// glyph; the first glyphs of a font only, where real text draws from, so that a table stays
+// small.
+struct Sizes final {
     const fz_font* font;
-    int glyph;
     float a, b, c, d;
-
-    bool operator==(const Key& other) const {
-        return font == other.font && glyph == other.glyph && a == other.a && b == other.b &&
-               c == other.c && d == other.d;
-    }
+    std::vector<Middle> middles;
 };
 
-struct KeyHash final {
-    std::size_t operator()(const Key& key) const {
-        std::size_t hash = std::hash<const void*>{}(key.font) ^ (static_cast<std::size_t>(key.glyph) * 0x9e3779b97f4a7c15u);
-        for (const float value : {key.a, key.b, key.c, key.d}) {
-            std::uint32_t bits = 0;
-            std::memcpy(&bits, &value, sizeof bits);
-            hash = (hash ^ bits) * 0x100000001b3u;
-        }
-        return hash;
-    }
-};
+constexpr int mostGlyphsKept = 4096;
+constexpr std::size_t mostSizesKept = 32;
 
 // MuPDF's callbacks are C: nothing here may throw a C++ exception or hold an object with a
 // destructor across a call that can throw MuPDF's own.
 struct Watch final {
     fz_rect area;
     bool outside = false;  // or not judged
-    std::unordered_map<Key, fz_rect, KeyHash>* bounds;
+    std::vector<Sizes>* sizes;
 };
 
 struct Watching final {
@@ -57,44 +55,94 @@ bool boundOf(fz_context* context, fz_font* font, int glyph, fz_matrix trm, fz_re
     return found;
 }
 
-// The glyph's bounds under the span's matrix, found once; false when they cannot be had.
-bool glyphBound(fz_context* context, Watch& watch, fz_text_span* span, int glyph, fz_rect* box) {
-    const Key key{span->font, glyph, span->trm.a, span->trm.b, span->trm.c, span->trm.d};
-    if (const auto found = watch.bounds->find(key); found != watch.bounds->end()) {
-        *box = found->second;
-        return true;
+Middle middleOf(fz_context* context, fz_font* font, int glyph, fz_matrix trm) {
+    constexpr float large = 1e6f;
+    fz_rect box;
+    Middle middle;
+    middle.state = Middle::State::unusable;
+    if (!boundOf(context, font, glyph, trm, &box) || !(std::fabs(box.x0) < large) ||
+        !(std::fabs(box.y0) < large) || !(std::fabs(box.x1) < large) ||
+        !(std::fabs(box.y1) < large) || box.x0 > box.x1 || box.y0 > box.y1) {
+        return middle;
     }
-    if (!boundOf(context, span->font, glyph, span->trm, box)) {
-        return false;
-    }
-    try {
-        watch.bounds->emplace(key, *box);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
+    middle.state = Middle::State::known;
+    middle.x = (box.x0 + box.x1) / 2;
+    middle.y = (box.y0 + box.y1) / 2;
+    middle.across = std::fabs(box.x0) + std::fabs(box.x1);
+    middle.down = std::fabs(box.y0) + std::fabs(box.y1);
+    return middle;
 }
 
-// The test of MuPDF's extraction, step by step: the glyph's bounds under the span's matrix,
-// moved to where the glyph is and mapped by the text's.
-bool entirelyOutside(fz_rect glyph, const fz_text_item& item, fz_matrix ctm, fz_rect area) {
-    glyph.x0 += item.x;
-    glyph.y0 += item.y;
-    glyph.x1 += item.x;
-    glyph.y1 += item.y;
-    glyph = fz_transform_rect(glyph, ctm);
-    return glyph.x1 <= area.x0 || glyph.y1 <= area.y0 || glyph.x0 >= area.x1 || glyph.y0 >= area.y1;
+Sizes* sizesOf(Watch& watch, const fz_text_span& span) {
+    for (Sizes& sizes : *watch.sizes) {
+        if (sizes.font == span.font && sizes.a == span.trm.a && sizes.b == span.trm.b &&
+            sizes.c == span.trm.c && sizes.d == span.trm.d) {
+            return &sizes;
+        }
+    }
+    if (watch.sizes->size() >= mostSizesKept) {
+        return nullptr;
+    }
+    try {
+        watch.sizes->push_back({span.font, span.trm.a, span.trm.b, span.trm.c, span.trm.d, {}});
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return &watch.sizes->back();
+}
+
+// The middle of the glyph's box under the span's matrix, the box as MuPDF's test finds it.
+Middle glyphMiddle(fz_context* context, Sizes* sizes, fz_text_span* span, int glyph) {
+    const auto index = static_cast<std::size_t>(glyph);
+    if (sizes != nullptr && glyph < mostGlyphsKept && index >= sizes->middles.size()) {
+        try {
+            sizes->middles.resize(index + 1);
+        } catch (const std::exception&) {
+            sizes = nullptr;
+        }
+    }
+    if (sizes == nullptr || glyph >= mostGlyphsKept) {
+        return middleOf(context, span->font, glyph, span->trm);
+    }
+    Middle& kept = sizes->middles[index];
+    if (kept.state == Middle::State::unknown) {
+        kept = middleOf(context, span->font, glyph, span->trm);
+    }
+    return kept;
+}
+
+// MuPDF's test moves the glyph's box to the glyph's place, maps its corners by the text's
+// matrix and leaves the glyph out when the box they span misses the area. That box holds the
+// mapped middle of the glyph's box, within rounding far below a thousandth of the magnitudes
+// involved: a middle that far inside the area keeps the glyph in.
+bool surelyInside(const Middle& middle, const fz_text_item& item, fz_matrix ctm, fz_rect area) {
+    const double x = static_cast<double>(middle.x) + item.x;
+    const double y = static_cast<double>(middle.y) + item.y;
+    const double px = ctm.a * x + ctm.c * y + ctm.e;
+    const double py = ctm.b * x + ctm.d * y + ctm.f;
+    const double scale = (std::fabs(ctm.a) + std::fabs(ctm.b)) * (middle.across + std::fabs(item.x)) +
+                         (std::fabs(ctm.c) + std::fabs(ctm.d)) * (middle.down + std::fabs(item.y)) +
+                         std::fabs(ctm.e) + std::fabs(ctm.f);
+    const double margin = 1e-3 * scale + 1e-3;
+    // Written so that a value that is no number is never inside.
+    return px > area.x0 + margin && px < area.x1 - margin && py > area.y0 + margin &&
+           py < area.y1 - margin;
 }
 
 void look(fz_context* context, fz_device* self, const fz_text* text, fz_matrix ctm) {
     Watch& watch = *reinterpret_cast<Watching*>(self)->watch;
     for (fz_text_span* span = text->head; span != nullptr && !watch.outside; span = span->next) {
+        Sizes* sizes = sizesOf(watch, *span);
         for (int i = 0; i < span->len && !watch.outside; ++i) {
             const fz_text_item& item = span->items[i];
-            fz_rect box;
-            // A glyph of none is not bounded here: MuPDF's test is left to judge it.
-            watch.outside = item.gid < 0 || !glyphBound(context, watch, span, item.gid, &box) ||
-                            entirelyOutside(box, item, ctm, watch.area);
+            // A glyph of none is left to MuPDF's own test.
+            if (item.gid < 0) {
+                watch.outside = true;
+                break;
+            }
+            const Middle middle = glyphMiddle(context, sizes, span, item.gid);
+            watch.outside = middle.state != Middle::State::known ||
+                            !surelyInside(middle, item, ctm, watch.area);
         }
     }
 }
@@ -126,8 +174,8 @@ void ignoreText(fz_context* context, fz_device* self, const fz_text* text, fz_ma
 }  // namespace
 
 bool glyphsOutside(fz_context* context, fz_display_list* list, fz_rect area) {
-    std::unordered_map<Key, fz_rect, KeyHash> bounds;
-    Watch watch{area, false, &bounds};
+    std::vector<Sizes> sizes;
+    Watch watch{area, false, &sizes};
     fz_device* device = nullptr;
     bool failed = false;
     fz_var(device);
