@@ -1,7 +1,6 @@
 #include "pdf/look.h"
 
-#include <glib.h>
-
+#include <cstdint>
 #include <vector>
 
 namespace reader::paper {
@@ -37,11 +36,32 @@ fz_pixmap* draw(fz_context* context, fz_display_list* const* lists, std::size_t 
     return bitmap;
 }
 
+// Standard Base64 with padding and no line breaks, three bytes at a time.
 std::string base64(const unsigned char* bytes, std::size_t size) {
-    gchar* text = g_base64_encode(bytes, size);
-    std::string result(text);
-    g_free(text);
-    return result;
+    static constexpr char digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text((size + 2) / 3 * 4, '=');
+    char* out = text.data();
+    std::size_t at = 0;
+    for (; at + 3 <= size; at += 3, out += 4) {
+        const std::uint32_t group = static_cast<std::uint32_t>(bytes[at]) << 16 |
+                                    static_cast<std::uint32_t>(bytes[at + 1]) << 8 | bytes[at + 2];
+        out[0] = digits[group >> 18];
+        out[1] = digits[(group >> 12) & 63];
+        out[2] = digits[(group >> 6) & 63];
+        out[3] = digits[group & 63];
+    }
+    if (at < size) {
+        const bool two = at + 2 == size;
+        const std::uint32_t group = static_cast<std::uint32_t>(bytes[at]) << 16 |
+                                    (two ? static_cast<std::uint32_t>(bytes[at + 1]) << 8 : 0);
+        out[0] = digits[group >> 18];
+        out[1] = digits[(group >> 12) & 63];
+        if (two) {
+            out[2] = digits[(group >> 6) & 63];
+        }
+    }
+    return text;
 }
 
 }  // namespace
