@@ -3,6 +3,7 @@
 #include "base/base.h"
 #include "pdf/charges.h"
 #include "pdf/glyphsout.h"
+#include "pdf/jsontext.h"
 #include "pdf/look.h"
 #include "pdf/nesting.h"
 #include "pdf/notes.h"
@@ -226,25 +227,37 @@ double coordinate(float value) {
     return shortest;
 }
 
-nlohmann::json lines(fz_stext_page* text, fz_matrix toPdf) {
-    nlohmann::json result = nlohmann::json::array();
+// The lines as the JSON text of an array of objects with "t", "y", "w" and "h".
+std::string lines(fz_stext_page* text, fz_matrix toPdf) {
+    std::string result = "[";
+    std::string words;
     for (fz_stext_block* block = text->first_block; block != nullptr; block = block->next) {
         if (block->type != FZ_STEXT_BLOCK_TEXT) {
             continue;
         }
         for (fz_stext_line* line = block->u.t.first_line; line != nullptr; line = line->next) {
-            std::string words;
+            words.clear();
             for (fz_stext_char* glyph = line->first_char; glyph != nullptr; glyph = glyph->next) {
                 char utf8[FZ_UTFMAX];
                 words.append(utf8, static_cast<std::size_t>(fz_runetochar(utf8, glyph->c)));
             }
             const fz_rect box = fz_transform_rect(line->bbox, toPdf);
-            result.push_back({{"t", std::move(words)},
-                              {"y", coordinate(box.y0)},
-                              {"w", coordinate(box.x1 - box.x0)},
-                              {"h", coordinate(box.y1 - box.y0)}});
+            if (result.size() > 1) {
+                result += ',';
+            }
+            // The keys in the order a JSON object keeps them: sorted.
+            result += "{\"h\":";
+            appendNumber(result, coordinate(box.y1 - box.y0));
+            result += ",\"t\":";
+            appendString(result, words);
+            result += ",\"w\":";
+            appendNumber(result, coordinate(box.x1 - box.x0));
+            result += ",\"y\":";
+            appendNumber(result, coordinate(box.y0));
+            result += '}';
         }
     }
+    result += ']';
     return result;
 }
 

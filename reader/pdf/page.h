@@ -12,11 +12,11 @@
 
 namespace reader::paper {
 
-// What a read page shows: its text, its lines and its notes, and the Base64 of its renderings
-// (the fine one only on the first pages).
+// What a read page shows: its text, the JSON text of its lines, its notes, and the Base64 of its
+// renderings (the fine one only on the first pages).
 struct PageParts final {
-    nlohmann::json text;
-    nlohmann::json lines;
+    std::string text;
+    std::string lines;
     nlohmann::json alist;
     std::string img;
     std::optional<std::string> imgf;

@@ -1,5 +1,7 @@
 #include "pdf/pagetext.h"
 
+#include "pdf/jsontext.h"
+
 namespace reader::paper {
 
 namespace {
@@ -13,10 +15,6 @@ void addPicture(std::string& text, const char* key, const std::string& base64) {
 
 }  // namespace
 
-std::string jsonText(const nlohmann::json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 std::string pageText(const PageParts& parts, std::int64_t invisible, std::int64_t pictures) {
     std::string text;
     text.reserve(parts.img.size() + (parts.imgf ? parts.imgf->size() : 0) + 4096);
@@ -28,11 +26,11 @@ std::string pageText(const PageParts& parts, std::int64_t invisible, std::int64_
         addPicture(text, ",\"imgf\":", *parts.imgf);
     }
     text += ",\"lines\":";
-    text += jsonText(parts.lines);
+    text += parts.lines;
     text += ",\"ops\":";
     text += jsonText(nlohmann::json{invisible, pictures});
     text += ",\"text\":";
-    text += jsonText(parts.text);
+    appendString(text, parts.text);
     text += '}';
     return text;
 }

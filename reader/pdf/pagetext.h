@@ -2,16 +2,10 @@
 
 #include "pdf/page.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <string>
 
 namespace reader::paper {
-
-// The value as the result holds it: no white space, UTF-8 as it is, and bytes that are not
-// UTF-8 replaced.
-std::string jsonText(const nlohmann::json& value);
 
 // The JSON text of one read page, byte for byte what the object of its parts and the scan's
 // counts ("ops") dumps to with jsonText, made on the thread that read the page. The renderings'

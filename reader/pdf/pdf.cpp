@@ -2,9 +2,9 @@
 
 #include "pdf/fitz.h"
 #include "pdf/info.h"
+#include "pdf/jsontext.h"
 #include "pdf/nesting.h"
 #include "pdf/pages.h"
-#include "pdf/pagetext.h"
 #include "pdf/refusals.h"
 #include "pdf/second.h"
 #include "pdf/work.h"
