@@ -111,39 +111,59 @@ Middle glyphMiddle(fz_context* context, Sizes* sizes, fz_text_span* span, int gl
     return kept;
 }
 
+// How far a text's matrix stretches each axis, and where it moves the origin.
+struct Reach final {
+    explicit Reach(fz_matrix ctm)
+        : across(std::fabs(ctm.a) + std::fabs(ctm.b)), down(std::fabs(ctm.c) + std::fabs(ctm.d)),
+          moved(std::fabs(ctm.e) + std::fabs(ctm.f)) {}
+    double across;
+    double down;
+    double moved;
+};
+
 // MuPDF's test moves the glyph's box to the glyph's place, maps its corners by the text's
 // matrix and leaves the glyph out when the box they span misses the area. That box holds the
 // mapped middle of the glyph's box, within rounding far below a thousandth of the magnitudes
 // involved: a middle that far inside the area keeps the glyph in.
-bool surelyInside(const Middle& middle, const fz_text_item& item, fz_matrix ctm, fz_rect area) {
+bool surelyInside(const Middle& middle, const fz_text_item& item, fz_matrix ctm,
+                  const Reach& reach, fz_rect area) {
     const double x = static_cast<double>(middle.x) + item.x;
     const double y = static_cast<double>(middle.y) + item.y;
     const double px = ctm.a * x + ctm.c * y + ctm.e;
     const double py = ctm.b * x + ctm.d * y + ctm.f;
-    const double scale = (std::fabs(ctm.a) + std::fabs(ctm.b)) * (middle.across + std::fabs(item.x)) +
-                         (std::fabs(ctm.c) + std::fabs(ctm.d)) * (middle.down + std::fabs(item.y)) +
-                         std::fabs(ctm.e) + std::fabs(ctm.f);
+    const double scale = reach.across * (middle.across + std::fabs(item.x)) +
+                         reach.down * (middle.down + std::fabs(item.y)) + reach.moved;
     const double margin = 1e-3 * scale + 1e-3;
     // Written so that a value that is no number is never inside.
     return px > area.x0 + margin && px < area.x1 - margin && py > area.y0 + margin &&
            py < area.y1 - margin;
 }
 
-void look(fz_context* context, fz_device* self, const fz_text* text, fz_matrix ctm) {
-    Watch& watch = *reinterpret_cast<Watching*>(self)->watch;
-    for (fz_text_span* span = text->head; span != nullptr && !watch.outside; span = span->next) {
+// Whether every glyph of the text is surely inside the area.
+bool inside(fz_context* context, Watch& watch, const fz_text* text, fz_matrix ctm) {
+    const Reach reach(ctm);
+    for (fz_text_span* span = text->head; span != nullptr; span = span->next) {
         Sizes* sizes = sizesOf(watch, *span);
-        for (int i = 0; i < span->len && !watch.outside; ++i) {
+        for (int i = 0; i < span->len; ++i) {
             const fz_text_item& item = span->items[i];
             // A glyph of none is left to MuPDF's own test.
             if (item.gid < 0) {
-                watch.outside = true;
-                break;
+                return false;
             }
             const Middle middle = glyphMiddle(context, sizes, span, item.gid);
-            watch.outside = middle.state != Middle::State::known ||
-                            !surelyInside(middle, item, ctm, watch.area);
+            if (middle.state != Middle::State::known ||
+                !surelyInside(middle, item, ctm, reach, watch.area)) {
+                return false;
+            }
         }
+    }
+    return true;
+}
+
+void look(fz_context* context, fz_device* self, const fz_text* text, fz_matrix ctm) {
+    Watch& watch = *reinterpret_cast<Watching*>(self)->watch;
+    if (!watch.outside && !inside(context, watch, text, ctm)) {
+        watch.outside = true;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "pdf/look.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace reader::paper {
@@ -36,20 +37,30 @@ fz_pixmap* draw(fz_context* context, fz_display_list* const* lists, std::size_t 
     return bitmap;
 }
 
-// Standard Base64 with padding and no line breaks, three bytes at a time.
+constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The two digits of every twelve bits, so that three bytes take two look-ups.
+struct DigitPairs final {
+    char pairs[4096][2];
+    constexpr DigitPairs() : pairs() {
+        for (int bits = 0; bits < 4096; ++bits) {
+            pairs[bits][0] = digits[bits >> 6];
+            pairs[bits][1] = digits[bits & 63];
+        }
+    }
+};
+constexpr DigitPairs digitPairs;
+
+// Standard Base64 with padding and no line breaks.
 std::string base64(const unsigned char* bytes, std::size_t size) {
-    static constexpr char digits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text((size + 2) / 3 * 4, '=');
     char* out = text.data();
     std::size_t at = 0;
     for (; at + 3 <= size; at += 3, out += 4) {
         const std::uint32_t group = static_cast<std::uint32_t>(bytes[at]) << 16 |
                                     static_cast<std::uint32_t>(bytes[at + 1]) << 8 | bytes[at + 2];
-        out[0] = digits[group >> 18];
-        out[1] = digits[(group >> 12) & 63];
-        out[2] = digits[(group >> 6) & 63];
-        out[3] = digits[group & 63];
+        std::memcpy(out, digitPairs.pairs[group >> 12], 2);
+        std::memcpy(out + 2, digitPairs.pairs[group & 4095], 2);
     }
     if (at < size) {
         const bool two = at + 2 == size;
