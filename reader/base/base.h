@@ -64,5 +64,7 @@ void openNoMore();
 // Writes the whole result to standard output (retrying short writes) and returns; a failed write
 // ends with status 2.
 void writeResult(std::span<const std::uint8_t> bytes);
+// The same for a result made in parts, written one after another once all are made.
+void writeResult(std::span<const std::string_view> parts);
 
 }  // namespace reader

@@ -115,4 +115,13 @@ void writeResult(std::span<const std::uint8_t> bytes) {
     }
 }
 
+void writeResult(std::span<const std::string_view> parts) {
+    endOnce();
+    for (const std::string_view part : parts) {
+        if (!writeAll(resultChannel(), part)) {
+            _exit(2);
+        }
+    }
+}
+
 }  // namespace reader

@@ -24,6 +24,12 @@ void openNoMore() {}
 
 void writeResult(std::span<const std::uint8_t> bytes) { written.insert(written.end(), bytes.begin(), bytes.end()); }
 
+void writeResult(std::span<const std::string_view> parts) {
+    for (const std::string_view part : parts) {
+        written.insert(written.end(), part.begin(), part.end());
+    }
+}
+
 namespace inprocess {
 
 void begin(std::int64_t points, std::int64_t pages, std::int64_t finePages) {

@@ -10,6 +10,8 @@
 #include "pdf/work.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace reader {
 
@@ -21,18 +23,13 @@ using paper::tooManyNotes;
 using paper::tooManyPages;
 
 // Takes the pages in order, as one thread reading them one after another would meet them: on
-// each page the media box, then the scan, then the running note total, then the rest.
-std::string pageList(paper::Pages& pages) {
+// each page the media box, then the scan, then the running note total, then the rest. Gives
+// their JSON texts, in order.
+std::vector<std::string> pageTexts(paper::Pages& pages) {
     using Reading = paper::PageReading::State;
     using Scan = paper::PageScan::State;
-    std::size_t size = 2;
-    for (const paper::PageReading& reading : pages.readings) {
-        size += reading.json.size() + 1;
-    }
-    std::string list;
-    // Room for what goes round the list too, when the document information is short.
-    list.reserve(size + 256);
-    list += '[';
+    std::vector<std::string> texts;
+    texts.reserve(pages.readings.size());
     std::int64_t notes = 0;
     std::int64_t work = 0;
     for (std::size_t i = 0; i < pages.readings.size(); ++i) {
@@ -61,14 +58,9 @@ std::string pageList(paper::Pages& pages) {
         if (reading.state != Reading::read) {
             unreadable();
         }
-        if (i > 0) {
-            list += ',';
-        }
-        list += reading.json;
-        reading.json = {};
+        texts.push_back(std::move(reading.json));
     }
-    list += ']';
-    return list;
+    return texts;
 }
 
 }  // namespace
@@ -104,15 +96,24 @@ void pdf(Content content) {
         stop(tooManyPages);
     }
     paper::Pages pages = paper::readPages(fitz, content, first.get(), *second, count);
-    std::string text = pageList(pages);
+    std::vector<std::string> texts = pageTexts(pages);
     const auto information = paper::info(context, first.get());
     if (!information) {
         unreadable();
     }
-    // The result's object, its keys sorted, round the pages' texts as their threads made them.
-    text.insert(0, "{\"info\":" + paper::jsonText(*information) + ",\"pages\":");
-    text += '}';
-    writeResult({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    // The result's object, its keys sorted, round the pages' texts as their threads made them;
+    // written in parts, so that megabytes of pictures are not copied once more.
+    const std::string head = "{\"info\":" + paper::jsonText(*information) + ",\"pages\":[";
+    std::vector<std::string_view> parts{head};
+    parts.reserve(texts.size() + 2);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i + 1 < texts.size()) {
+            texts[i] += ',';
+        }
+        parts.emplace_back(texts[i]);
+    }
+    parts.emplace_back("]}");
+    writeResult(parts);
 }
 
 }  // namespace reader
