@@ -1,7 +1,5 @@
 #include "pdf/look.h"
 
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace reader::paper {
@@ -37,44 +35,6 @@ fz_pixmap* draw(fz_context* context, fz_display_list* const* lists, std::size_t 
     return bitmap;
 }
 
-constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// The two digits of every twelve bits, so that three bytes take two look-ups.
-struct DigitPairs final {
-    char pairs[4096][2];
-    constexpr DigitPairs() : pairs() {
-        for (int bits = 0; bits < 4096; ++bits) {
-            pairs[bits][0] = digits[bits >> 6];
-            pairs[bits][1] = digits[bits & 63];
-        }
-    }
-};
-constexpr DigitPairs digitPairs;
-
-// Standard Base64 with padding and no line breaks.
-std::string base64(const unsigned char* bytes, std::size_t size) {
-    std::string text((size + 2) / 3 * 4, '=');
-    char* out = text.data();
-    std::size_t at = 0;
-    for (; at + 3 <= size; at += 3, out += 4) {
-        const std::uint32_t group = static_cast<std::uint32_t>(bytes[at]) << 16 |
-                                    static_cast<std::uint32_t>(bytes[at + 1]) << 8 | bytes[at + 2];
-        std::memcpy(out, digitPairs.pairs[group >> 12], 2);
-        std::memcpy(out + 2, digitPairs.pairs[group & 4095], 2);
-    }
-    if (at < size) {
-        const bool two = at + 2 == size;
-        const std::uint32_t group = static_cast<std::uint32_t>(bytes[at]) << 16 |
-                                    (two ? static_cast<std::uint32_t>(bytes[at + 1]) << 8 : 0);
-        out[0] = digits[group >> 18];
-        out[1] = digits[(group >> 12) & 63];
-        if (two) {
-            out[2] = digits[(group >> 6) & 63];
-        }
-    }
-    return text;
-}
-
 }  // namespace
 
 fz_matrix bitmapMap(fz_rect mediaBox, fz_matrix pageSpace, int width, int height) {
@@ -85,9 +45,10 @@ fz_matrix bitmapMap(fz_rect mediaBox, fz_matrix pageSpace, int width, int height
     return fz_concat(fz_invert_matrix(pageSpace), fromPdf);
 }
 
-std::optional<std::string> look(fz_context* context,
-                                std::initializer_list<fz_display_list*> lists, fz_matrix map,
-                                int width, int height, Meter& meter) {
+std::optional<std::vector<unsigned char>> look(fz_context* context,
+                                               std::initializer_list<fz_display_list*> lists,
+                                               fz_matrix map, int width, int height,
+                                               Meter& meter) {
     const Owned<fz_pixmap, fz_drop_pixmap> bitmap(
         draw(context, lists.begin(), lists.size(), map, width, height, meter), {context});
     if (!bitmap || meter.over()) {
@@ -97,15 +58,12 @@ std::optional<std::string> look(fz_context* context,
     const auto stride = static_cast<std::size_t>(fz_pixmap_stride(context, bitmap.get()));
     const auto rowBytes = static_cast<std::size_t>(width);
     const auto rows = static_cast<std::size_t>(height);
-    if (stride == rowBytes) {
-        return base64(samples, rowBytes * rows);
-    }
-    std::vector<unsigned char> packed;
-    packed.reserve(rowBytes * rows);
+    std::vector<unsigned char> grey;
+    grey.reserve(rowBytes * rows);
     for (std::size_t y = 0; y < rows; ++y) {
-        packed.insert(packed.end(), samples + stride * y, samples + stride * y + rowBytes);
+        grey.insert(grey.end(), samples + stride * y, samples + stride * y + rowBytes);
     }
-    return base64(packed.data(), packed.size());
+    return grey;
 }
 
 }  // namespace reader::paper

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 #include <optional>
-#include <string>
+#include <vector>
 
 namespace reader::paper {
 
@@ -15,10 +15,11 @@ namespace reader::paper {
 fz_matrix bitmapMap(fz_rect mediaBox, fz_matrix pageSpace, int width, int height);
 
 // Draws the page's display lists, one over the other, through the map into a grey bitmap over
-// white and returns the Base64 text of its bytes, rows from the top; nothing when MuPDF fails or
-// the drawing spends the meter.
-std::optional<std::string> look(fz_context* context,
-                                std::initializer_list<fz_display_list*> lists, fz_matrix map,
-                                int width, int height, Meter& meter);
+// white and returns its bytes, rows from the top; nothing when MuPDF fails or the drawing spends
+// the meter.
+std::optional<std::vector<unsigned char>> look(fz_context* context,
+                                               std::initializer_list<fz_display_list*> lists,
+                                               fz_matrix map, int width, int height,
+                                               Meter& meter);
 
 }  // namespace reader::paper

@@ -9,17 +9,18 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace reader::paper {
 
-// What a read page shows: its text, the JSON text of its lines, its notes, and the Base64 of its
-// renderings (the fine one only on the first pages).
+// What a read page shows: its text, the JSON text of its lines, its notes, and the grey bytes of
+// its renderings (the fine one only on the first pages).
 struct PageParts final {
     std::string text;
     std::string lines;
     nlohmann::json alist;
-    std::string img;
-    std::optional<std::string> imgf;
+    std::vector<unsigned char> img;
+    std::optional<std::vector<unsigned char>> imgf;
 };
 
 // What MuPDF made of one page, in the order of the page's checks.
