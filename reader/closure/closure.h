@@ -5,10 +5,11 @@
 
 namespace reader {
 
-// What the reader says when the system will not put the closure in force.
+// What the reader says when the system will not put the closure in force, with the machine
+// named as Linux names it, as the application and the engine do.
 inline constexpr std::string_view closureRefused =
-    "The file was not opened, because this Mac would not close the reader off from the network "
-    "first.";
+    "The file was not opened, because this computer would not close the reader off from the "
+    "network first.";
 
 // Closes this process off for good, on every thread it has or will have: no network, no file
 // writes, no new programs, no core file, and no reach into any other process; reading stays

@@ -19,8 +19,8 @@ const std::string reader = READER_PROGRAM;
 const std::string refusingFilters = REFUSE_FILTERS_PROGRAM;
 const std::string refusingLandlock = REFUSE_LANDLOCK_PROGRAM;
 const std::string sandboxSentence =
-    "The file was not opened, because this Mac would not close the reader off from the network "
-    "first.";
+    "The file was not opened, because this computer would not close the reader off from the "
+    "network first.";
 
 Ended read(const std::vector<std::string>& arguments) {
     std::vector<std::string> line{reader};
